@@ -1,0 +1,11 @@
+#pragma once
+
+// The title screen, the frame, the step caption and the key-help line.
+
+extern const char* const welcomeFreshLines[];
+extern const char* const welcomeAddLines[];
+
+void TitleScreen();
+void ShowStep(const char* caption);
+void ShowKeyHelp(int type);
+void PrintCentred(int row, const char* text, int attr);

@@ -1,0 +1,42 @@
+#pragma once
+
+// The global installation state: every step reads and writes these, and nothing
+// else passes between the steps.
+
+#include <cstdint>
+
+#include "machine/far_ptr.h"
+
+struct ScriptCommand;
+struct CopyFile;
+struct DriverFile;
+struct PrinterModel;
+
+constexpr int kPathSize = 144;
+
+extern int16_t freshInstall;       // 1 fresh installation, 0 add printers
+extern uint16_t equipment;         // low byte: BIOS equipment byte; high byte: last floppy letter
+extern char sourceDir[kPathSize];  // start drive and directory; "?:\" while the Printer Disk is unknown
+extern const char* const scriptName;  // "tagfile"
+extern ScriptCommand* scriptCommands;
+extern char destPath[kPathSize];
+extern char destDrive;
+extern int16_t destDriveNumber;  // 1 = A:, 0 in add-printers mode
+extern int16_t destIsFloppy;
+extern int16_t sameDrive;
+extern int16_t destClassKnown;
+extern int16_t destClass;  // 1 low, 2 high, 3 very high
+extern char currentSubdir[kPathSize + 1];
+extern int16_t newDiskPending;
+extern char sourceVolume[12];  // 11 characters and a zero
+extern char sourcePrompt[60];  // at most 59 characters
+extern machine::FarPtr copyBuffer;
+extern CopyFile* stagedFiles;
+extern CopyFile* lastStaged;
+extern char copyDiskLabel[6];  // "TARN0", advanced per disk
+extern DriverFile* driverFiles;
+extern PrinterModel* printerModels;
+
+// Puts every global back to its value at program load (tests run the program
+// more than once in one process).
+void ResetInstallState();

@@ -1,0 +1,87 @@
+#include "machine/drives.h"
+
+#include <cctype>
+
+namespace machine {
+
+int DriveTable::Slot(char letter) {
+  int c = std::toupper(static_cast<unsigned char>(letter));
+  return (c >= 'A' && c <= 'Z') ? c - 'A' : -1;
+}
+
+char DriveTable::Physical(char letter) const {
+  int s = Slot(letter);
+  if (s == 1 && phantomB_) return 'A';
+  return s < 0 ? 0 : char('A' + s);
+}
+
+void DriveTable::AddFloppy(char letter, FloppyDrive drive) {
+  int s = Slot(letter);
+  if (s < 0 || s > 1) return;
+  floppy_[s] = std::move(drive);
+  hasFloppy_[s] = true;
+}
+
+void DriveTable::AddFixed(char letter, std::shared_ptr<Medium> medium) {
+  int s = Slot(letter);
+  if (s >= 2) fixed_[s] = std::move(medium);
+}
+
+bool DriveTable::Exists(char letter) const {
+  int s = Slot(letter);
+  if (s < 0) return false;
+  if (s < 2) return true;
+  return fixed_[s] != nullptr;
+}
+
+bool DriveTable::IsFloppy(char letter) const {
+  int s = Slot(letter);
+  return s == 0 || s == 1;
+}
+
+FloppyDrive* DriveTable::Floppy(char letter) {
+  char p = Physical(letter);
+  if (p != 'A' && p != 'B') return nullptr;
+  int s = p - 'A';
+  return hasFloppy_[s] ? &floppy_[s] : nullptr;
+}
+
+const FloppyDrive* DriveTable::Floppy(char letter) const {
+  return const_cast<DriveTable*>(this)->Floppy(letter);
+}
+
+std::shared_ptr<Medium> DriveTable::MediumIn(char letter) const {
+  int s = Slot(letter);
+  if (s < 0) return nullptr;
+  if (s >= 2) return fixed_[s];
+  const FloppyDrive* f = Floppy(letter);
+  if (!f || f->inDrive < 0 || f->inDrive >= int(f->box.size())) return nullptr;
+  return f->box[f->inDrive].medium;
+}
+
+std::string DriveTable::FloppyLetters() const {
+  std::string s;
+  if (hasFloppy_[0]) s += 'A';
+  if (hasFloppy_[1] && !phantomB_) s += 'B';
+  return s;
+}
+
+std::string DriveTable::FixedLetters() const {
+  std::string s;
+  for (int i = 2; i < 26; ++i)
+    if (fixed_[i]) s += char('A' + i);
+  return s;
+}
+
+bool DriveTable::Insert(char letter, int index) {
+  FloppyDrive* f = Floppy(letter);
+  if (!f || index < 0 || index >= int(f->box.size())) return false;
+  f->inDrive = index;
+  return true;
+}
+
+void DriveTable::Eject(char letter) {
+  if (FloppyDrive* f = Floppy(letter)) f->inDrive = -1;
+}
+
+}  // namespace machine

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine/config.h"
+#include "machine/media/medium.h"
+
+namespace machine {
+
+// A medium of a floppy drive's box: the command line's spec and the opened medium.
+struct BoxMedium {
+  MediumSpec spec;
+  std::shared_ptr<Medium> medium;
+};
+
+struct FloppyDrive {
+  std::vector<BoxMedium> box;
+  int inDrive = -1;  // index into box, or -1 when the drive is empty
+};
+
+// The drives of the machine: floppy drives with their boxes of media, and
+// fixed drives backed by host directories. On a one-floppy machine B: is A:'s
+// phantom: both letters reach the one physical drive.
+class DriveTable {
+ public:
+  DriveTable() = default;
+
+  void AddFloppy(char letter, FloppyDrive drive);
+  void AddFixed(char letter, std::shared_ptr<Medium> medium);
+  void SetPhantomB(bool phantom) { phantomB_ = phantom; }
+
+  // A letter DOS knows as a drive (A: and B: always, fixed drives as configured).
+  bool Exists(char letter) const;
+  bool IsFloppy(char letter) const;
+  // The medium now in the drive, or null when the drive is empty or missing.
+  std::shared_ptr<Medium> MediumIn(char letter) const;
+  // The physical floppy drive behind a letter (B: maps to A: as a phantom), or null.
+  FloppyDrive* Floppy(char letter);
+  const FloppyDrive* Floppy(char letter) const;
+  // The letters of the physical floppy drives, 'A' and maybe 'B'.
+  std::string FloppyLetters() const;
+  std::string FixedLetters() const;
+
+  // Puts medium index of the drive's box into the drive; false when out of range.
+  bool Insert(char letter, int index);
+  void Eject(char letter);
+
+ private:
+  static int Slot(char letter);
+  char Physical(char letter) const;
+
+  FloppyDrive floppy_[2];
+  bool hasFloppy_[2] = {false, false};
+  bool phantomB_ = false;
+  std::shared_ptr<Medium> fixed_[26];
+};
+
+}  // namespace machine

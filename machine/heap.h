@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace machine {
+
+// The program's data heap: a fixed arena of --heap bytes from which every
+// record and text of the installer comes, so that running out is real.
+// First fit over an address-ordered block list; neighbours merge on release.
+class DataHeap {
+ public:
+  explicit DataHeap(size_t bytes);
+
+  // Zero-filled block of size bytes, or null when no free block is large enough.
+  void* Allocate(size_t size);
+  // Releases a block from Allocate; null is ignored.
+  void Release(void* block);
+  // Bytes that could still be handed out, summed over the free blocks.
+  size_t Available() const;
+  size_t Capacity() const { return arena_.size(); }
+  bool Owns(const void* p) const;
+
+ private:
+  struct Header {
+    uint32_t size;  // bytes of the block including this header
+    uint32_t used;
+  };
+  static constexpr size_t kAlign = 8;
+
+  Header* First() { return reinterpret_cast<Header*>(arena_.data()); }
+  Header* Next(Header* h);
+
+  std::vector<uint8_t> arena_;
+};
+
+}  // namespace machine

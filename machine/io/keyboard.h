@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+namespace machine {
+
+class Machine;
+
+// The BIOS keyboard (INT 16h) and the break flag that Ctrl-Break (INT 1Bh) sets.
+// Keys come from the presenter: the terminal or a key script.
+class Keyboard {
+ public:
+  explicit Keyboard(Machine& machine) : machine_(machine) {}
+
+  // AH=00h: waits for a key and takes it from the buffer.
+  uint16_t ReadKey();
+  // AH=01h: the key waiting in the buffer, without taking it.
+  bool KeyWaiting(uint16_t* key);
+
+  // A key typed into the BIOS buffer (the terminal presenter does this).
+  void Type(uint16_t key) { buffer_.push_back(key); }
+  // INT 1Bh, as the BIOS raises it for Ctrl-Break: DOS acts on it at its next check.
+  void RaiseBreak() { breakPending_ = true; }
+  // DOS takes the pending break when it checks for one.
+  bool TakeBreak() {
+    bool b = breakPending_;
+    breakPending_ = false;
+    return b;
+  }
+
+ private:
+  Machine& machine_;
+  std::deque<uint16_t> buffer_;
+  bool breakPending_ = false;
+};
+
+}  // namespace machine

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace machine {
+
+class Machine;
+
+// How the PC's screen and keyboard meet the outside world: an interactive
+// terminal, or a key script with screen files for unattended runs.
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+
+  // The program waits for a key and the BIOS buffer is empty: bring the next
+  // key into it (Keyboard::Type or RaiseBreak). May end the run (ProgramExit).
+  virtual void WaitForKey() = 0;
+  // The machine did work; a presenter may redraw now and then (progress).
+  virtual void Tick() {}
+  // The beep (DOS output of 07h).
+  virtual void Beep() {}
+  // The run ends with this status: write the final screen, restore the terminal.
+  virtual void Finish(int status) = 0;
+};
+
+// The presenter the configuration asks for: a key script when --keys is given,
+// else the terminal. Sets *error and returns null when it cannot be had.
+std::unique_ptr<Presenter> MakePresenter(Machine& machine, std::string* error);
+
+}  // namespace machine

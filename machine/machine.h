@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "machine/config.h"
+#include "machine/dos/dos_kernel.h"
+#include "machine/drives.h"
+#include "machine/heap.h"
+#include "machine/io/keyboard.h"
+#include "machine/io/presenter.h"
+#include "machine/io/video.h"
+#include "machine/memory.h"
+
+namespace machine {
+
+// A configuration the machine cannot be built from: the command line or a
+// medium is bad. The message names it.
+class SetupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Thrown to end the program with an exit status (DOS function 4Ch, an abort
+// in the critical-error box, the end of a key script).
+struct ProgramExit {
+  int status;
+};
+
+// The emulated PC: memory, data heap, drives, display, keyboard and DOS.
+class Machine {
+ public:
+  // Opens every medium; throws SetupError naming a bad one.
+  explicit Machine(const MachineConfig& config);
+  ~Machine();
+
+  const MachineConfig config;
+  Memory memory;
+  DataHeap heap;
+  DriveTable drives;
+  Video video;
+  Keyboard keyboard;
+  DosKernel dos;
+  std::unique_ptr<Presenter> presenter;
+};
+
+// The running machine; there is one at a time.
+Machine& Current();
+bool HasCurrent();
+
+// Ends the program with status (unwinds to Run).
+[[noreturn]] void Terminate(int status);
+
+// Builds the machine, runs program with its DOS argument vector and returns
+// the exit status: the program's, 64 for a bad configuration (the message on
+// standard error), 70 for an internal fault.
+int Run(const MachineConfig& config, int (*program)(int argc, char** argv));
+
+}  // namespace machine

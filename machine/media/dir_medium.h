@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "machine/media/floppy_format.h"
+#include "machine/media/medium.h"
+
+namespace machine {
+
+struct DirMediumOptions {
+  std::string hostDir;
+  bool fixed = false;                   // a fixed disk: media F8h, host free space
+  const FloppyFormat* format = nullptr;  // a floppy's geometry, enforced
+  std::optional<std::string> label;     // the label a floppy reports at start
+  bool readOnly = false;                // write-protected
+};
+
+// A medium backed by a host directory: only entries with valid DOS 8.3 names
+// are visible, sorted by DOS name; no path leaves hostDir.
+std::shared_ptr<Medium> MakeDirMedium(const DirMediumOptions& options, std::string* error);
+
+}  // namespace machine

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine/media/status.h"
+
+namespace machine {
+
+// DOS file attribute bits.
+enum : uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolume = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+  kAttrLongName = 0x0F,
+};
+
+// A path on a medium from its root: each element a valid upper-case DOS name in
+// "NAME.EXT" form (no dot when there is no extension). Empty means the root.
+// The DOS kernel resolves "." and "..", drives and current directories before a
+// medium sees a path, so a medium never meets them.
+using DosPath = std::vector<std::string>;
+
+struct DirEntry {
+  std::string name;  // "NAME.EXT" form, upper case
+  uint8_t attr = 0;
+  uint32_t size = 0;
+  uint16_t date = 0;  // DOS packed date and time
+  uint16_t time = 0;
+};
+
+// What functions 1Ch and 36h report of a medium.
+struct DiskGeometry {
+  uint8_t mediaDescriptor = 0xF8;
+  uint16_t bytesPerSector = 512;
+  uint16_t sectorsPerCluster = 1;
+  uint32_t totalClusters = 0;
+  uint32_t freeClusters = 0;
+};
+
+// One open file of a medium. Positions and sizes are bytes.
+class MediumFile {
+ public:
+  virtual ~MediumFile() = default;
+  virtual Status Read(uint32_t pos, uint8_t* dst, uint32_t len, uint32_t* got) = 0;
+  // On a full medium a write stores fewer bytes than asked (*put < len) and
+  // still succeeds, as DOS reports it. A write of 0 bytes sets the size to pos.
+  virtual Status Write(uint32_t pos, const uint8_t* src, uint32_t len, uint32_t* put) = 0;
+  virtual uint32_t Size() = 0;
+  virtual Status GetTime(uint16_t* date, uint16_t* time) = 0;
+  // The date and time the file keeps once closed, whatever is written before.
+  virtual Status SetTime(uint16_t date, uint16_t time) = 0;
+  virtual Status Close() = 0;
+};
+
+// What a disk offers DOS. Backends: a host directory, a FAT12 image file.
+// Every operation may fail with a DOS error or a hardware error (Status::Hard).
+class Medium {
+ public:
+  virtual ~Medium() = default;
+
+  // The host path (and settings) the medium was made from, for messages.
+  virtual std::string Describe() const = 0;
+  virtual bool WriteProtected() const = 0;
+  virtual Status Geometry(DiskGeometry* out) = 0;
+
+  // Entries of a directory in the order a directory search returns them,
+  // without "." and ".." and without volume labels. kPathNotFound when dir is
+  // not a directory.
+  virtual Status List(const DosPath& dir, std::vector<DirEntry>* out) = 0;
+  // One entry; the root (an empty path) reads as a directory named "".
+  virtual Status Stat(const DosPath& path, DirEntry* out) = 0;
+  virtual Status Open(const DosPath& path, bool forWrite, std::unique_ptr<MediumFile>* out) = 0;
+  // Creates the file, or truncates an existing one, with the given attribute.
+  virtual Status Create(const DosPath& path, uint8_t attr, std::unique_ptr<MediumFile>* out) = 0;
+  virtual Status MakeDir(const DosPath& path) = 0;
+
+  // The volume label, 11 characters padded with blanks; *present false when
+  // the medium has none.
+  virtual Status GetLabel(std::string* label, bool* present) = 0;
+  virtual Status SetLabel(const std::string& label11) = 0;
+  virtual Status DeleteLabel() = 0;
+};
+
+}  // namespace machine

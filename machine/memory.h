@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "machine/far_ptr.h"
+
+namespace machine {
+
+// The first megabyte and the 64 KB above it, as a real-mode CPU can address
+// them: the DOS memory block and text video memory (B000h and B800h) lie here.
+class Memory {
+ public:
+  static constexpr uint32_t kSize = 0x110000;
+  static constexpr uint16_t kBlockSegment = 0x0400;  // where DOS hands out its one large block
+  static constexpr uint16_t kBlockEndSegment = 0xA000;
+  static constexpr uint32_t kMaxBlockBytes = (uint32_t(kBlockEndSegment) - kBlockSegment) << 4;
+
+  Memory();
+  ~Memory();
+  Memory(const Memory&) = delete;
+  Memory& operator=(const Memory&) = delete;
+
+  // Host view of len bytes at a linear address; null when the range leaves memory.
+  uint8_t* At(uint32_t linear, size_t len = 1);
+  uint8_t* At(FarPtr p, size_t len = 1) { return At(p.Linear(), len); }
+
+ private:
+  uint8_t* bytes_;
+};
+
+}  // namespace machine
