@@ -56,6 +56,7 @@ Machine::~Machine() {
 
 Machine& Current() { return *current; }
 bool HasCurrent() { return current != nullptr; }
+void SetCurrent(Machine* m) { current = m; }
 
 void Terminate(int status) { throw ProgramExit{status}; }
 

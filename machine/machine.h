@@ -48,6 +48,8 @@ class Machine {
 // The running machine; there is one at a time.
 Machine& Current();
 bool HasCurrent();
+// Makes m the running machine (Run does this; tests that build a Machine too).
+void SetCurrent(Machine* m);
 
 // Ends the program with status (unwinds to Run).
 [[noreturn]] void Terminate(int status);
