@@ -20,8 +20,12 @@ class DosKernel {
   // Makes a DOS path ("A:\INSTALL") the current drive and directory at start.
   bool SetStartDirectory(const std::string& dosPath);
 
+  // Bytes written through function 40h so far, for the status line.
+  uint64_t BytesWritten() const { return bytesWritten_; }
+
  private:
   Machine& machine_;
+  uint64_t bytesWritten_ = 0;
 };
 
 }  // namespace machine
