@@ -1,0 +1,25 @@
+#pragma once
+
+// The read stage: source files (or pieces of them) staged into the copy buffer.
+
+#include <cstdint>
+
+#include "machine/far_ptr.h"
+
+struct CopyFile {
+  CopyFile* next;
+  char* sourceName;
+  char* destName;  // 144 bytes
+  uint16_t fileDate;
+  uint16_t fileTime;
+  int32_t fileSize;
+  int32_t readOffset;
+  int32_t bufferedBytes;
+  int16_t handle;
+  int16_t level;
+  machine::FarPtr bufferPos;
+  int16_t created;
+};
+
+int StageFile(const char* name, int level);
+CopyFile* InitCopy(const char* name);

@@ -1,0 +1,13 @@
+#pragma once
+
+struct ListView;
+struct PrinterModel;
+
+extern ListView* printerList;
+
+void SelectPrinters();
+bool PickPrinter(const char* caption);
+PrinterModel* ChoosePrinter(const char* caption);
+void ShowPrinterInfo();
+bool AskMorePrinters();
+void PrinterHelp();
