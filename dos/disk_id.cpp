@@ -1,0 +1,142 @@
+#include "dos/disk_id.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "dos/bios.h"
+#include "dos/dos.h"
+#include "install/state.h"
+
+uint8_t dosMajorVersion;
+
+namespace {
+
+// The extended FCB every label call uses, the DTA its search fills, and the last label read.
+uint8_t labelFcb[44] = {0xFF, 0, 0, 0, 0, 0, 0x08};
+uint8_t labelDta[64];
+char labelBuffer[12];
+
+char* FcbName() { return reinterpret_cast<char*>(labelFcb + 8); }
+
+}  // namespace
+
+void PadLabel(char* field, const char* text) {
+  int i = 0;
+  for (; i < 11 && text[i]; ++i) field[i] = text[i];
+  for (; i < 11; ++i) field[i] = ' ';
+}
+
+bool SameLabel(const char* a, const char* b) {
+  for (int i = 0; i < 11; ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+char* GetVolumeLabel(char drive) {
+  labelFcb[7] = drive == 0 ? 0 : uint8_t((drive & ~0x20) - 'A' + 1);
+  DosSetDta(labelDta);
+  // Every place a wildcard, so that any label matches whatever its length.
+  std::memset(FcbName(), '?', 11);
+  if (DosFcbFindFirst(labelFcb) != 0) return nullptr;
+  char found[12] = {};
+  std::memcpy(found, labelDta + 8, 11);
+  PadLabel(labelBuffer, found);
+  labelBuffer[11] = '\0';
+  return labelBuffer;
+}
+
+uint8_t DeleteVolumeLabel() {
+  char* label = GetVolumeLabel(0);
+  if (!label) return 0;
+  PadLabel(FcbName(), label);
+  return DosFcbDelete(labelFcb);
+}
+
+uint8_t SetVolumeLabel(const char* label) {
+  DeleteVolumeLabel();
+  char text[12] = {};
+  std::strncpy(text, label, 11);
+  PadLabel(FcbName(), text);
+  uint8_t al = DosFcbCreate(labelFcb);
+  if (al == 0) DosFcbClose(labelFcb);
+  return al;
+}
+
+int IsFloppyDrive(char drive) {
+  if (drive == 'B') return 1;
+  if (dosMajorVersion >= 3) return DosIoctlRemovable(drive - 0x40) == 0 ? 1 : 0;
+  return drive <= char(equipment >> 8) ? 1 : 0;
+}
+
+int HardDiskCount() {
+  uint8_t count = 0;
+  return BiosFixedDiskCount(&count) ? count : 0;
+}
+
+uint8_t GetMediaClass(char drive) {
+  int number = drive - 0x40;
+  const uint8_t* media = DosAllocationInfo(number);
+  uint8_t byte = media ? *media : 0;
+  if (byte == 0xF9) {
+    uint16_t freeClusters, bytesPerSector, totalClusters;
+    if (DosFreeSpace(number, &freeClusters, &bytesPerSector, &totalClusters) == 2) byte = 0x35;
+  }
+  return byte;
+}
+
+void SetDestClass(char drive) {
+  switch (GetMediaClass(drive)) {
+    case 0xF0:
+    case 0xF8:
+      destClass = 3;
+      break;
+    case 0x35:
+    case 0xF9:
+      destClass = 2;
+      break;
+    default:
+      destClass = 1;
+      break;
+  }
+  destClassKnown = 1;
+}
+
+int FileExists(const char* name) {
+  int h = DosOpen(name, 0);
+  if (h < 0) return 0;
+  DosClose(h);
+  return 1;
+}
+
+int32_t SeekFile(int handle, int32_t offset, int origin) { return DosSeek(handle, offset, origin); }
+
+int32_t FileSize(int handle) {
+  int32_t here = SeekFile(handle, 0, 1);
+  int32_t end = SeekFile(handle, 0, 2);
+  SeekFile(handle, here, 0);
+  return end;
+}
+
+int32_t FileSizeByName(const char* name) {
+  int h = DosOpen(name, 0);
+  if (h < 0) return 0;
+  int32_t size = FileSize(h);
+  DosClose(h);
+  return size;
+}
+
+char* AppendPath(char* path, const char* name) {
+  size_t len = std::strlen(path);
+  if (len == 0 || path[len - 1] != '\\') {
+    if (len + 1 < size_t(kPathSize)) {
+      path[len++] = '\\';
+      path[len] = '\0';
+    }
+  }
+  size_t room = size_t(kPathSize) - 1 - len;
+  std::strncat(path, name, room);
+  return path;
+}
