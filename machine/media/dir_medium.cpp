@@ -1,11 +1,374 @@
-// Placeholder until the directory medium lands: lets the tree link.
 #include "machine/media/dir_medium.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "machine/media/dir_file.h"
+#include "machine/media/dir_space.h"
+#include "machine/media/dos_name.h"
+#include "machine/media/host_dir.h"
+#include "machine/media/host_errors.h"
 
 namespace machine {
 
+namespace {
+
+constexpr size_t kLabelChars = 11;
+// A DOS path holds at most 64 characters, so no deeper directory is reachable.
+constexpr int kMaxDepth = 32;
+// Fixed disks report DOS 3's figures: 16-bit cluster counts of 32K clusters.
+constexpr uint16_t kFixedSectorsPerCluster = 64;
+constexpr uint64_t kMaxClusters = 65535;
+
+std::string PadLabel(std::string_view text) {
+  std::string label(text.substr(0, kLabelChars));
+  label.resize(kLabelChars, ' ');
+  return label;
+}
+
+class DirMedium final : public Medium {
+ public:
+  DirMedium(const DirMediumOptions& options, UniqueFd root)
+      : options_(options), root_(std::move(root)) {
+    if (!options_.fixed) {
+      if (!options_.format) options_.format = &DefaultFloppyFormat();
+      space_ = std::make_shared<DirSpace>(*options_.format);
+    }
+    if (options_.label) label_ = PadLabel(*options_.label);
+  }
+
+  // Counts the clusters the directory's contents take, once.
+  Status Init() {
+    if (!space_) return Status::Ok();
+    uint64_t used = 0;
+    Status s = Tally(root_.get(), 0, &used);
+    space_->Add(used);
+    return s;
+  }
+
+  std::string Describe() const override {
+    std::string text = options_.hostDir;
+    if (!options_.fixed) text += std::string(",format=") + std::string(options_.format->name);
+    if (options_.label) text += ",label=" + *options_.label;
+    if (options_.readOnly) text += ",ro";
+    return text;
+  }
+
+  bool WriteProtected() const override { return options_.readOnly; }
+
+  Status Geometry(DiskGeometry* out) override {
+    *out = DiskGeometry{};
+    out->bytesPerSector = kSectorBytes;
+    if (space_) {
+      out->mediaDescriptor = options_.format->mediaDescriptor;
+      out->sectorsPerCluster = options_.format->sectorsPerCluster;
+      out->totalClusters = space_->DataClusters();
+      out->freeClusters = space_->FreeClusters();
+      return Status::Ok();
+    }
+    struct statvfs vfs {};
+    if (::fstatvfs(root_.get(), &vfs) != 0) return HostError(errno, HostOp::kLookup);
+    uint64_t clusterBytes = uint64_t(kFixedSectorsPerCluster) * kSectorBytes;
+    out->mediaDescriptor = 0xF8;
+    out->sectorsPerCluster = kFixedSectorsPerCluster;
+    out->totalClusters =
+        uint32_t(std::min(kMaxClusters, vfs.f_blocks * vfs.f_frsize / clusterBytes));
+    out->freeClusters =
+        uint32_t(std::min(kMaxClusters, vfs.f_bavail * vfs.f_frsize / clusterBytes));
+    return Status::Ok();
+  }
+
+  Status List(const DosPath& dir, std::vector<DirEntry>* out) override {
+    out->clear();
+    UniqueFd fd;
+    Status s = OpenDir(dir, dir.size(), &fd);
+    if (!s.ok()) return s;
+    std::vector<HostEntry> entries;
+    s = ScanHostDir(fd.get(), {}, &entries);
+    if (!s.ok()) return s;
+    for (const HostEntry& e : entries) {
+      DirEntry d;
+      if (StatEntry(fd.get(), e, &d).ok()) out->push_back(std::move(d));
+    }
+    return Status::Ok();
+  }
+
+  Status Stat(const DosPath& path, DirEntry* out) override {
+    *out = DirEntry{};
+    if (path.empty()) {
+      out->attr = kAttrDirectory;
+      return Status::Ok();
+    }
+    UniqueFd parent;
+    HostEntry entry;
+    bool found = false;
+    Status s = Lookup(path, &parent, &entry, &found);
+    if (!s.ok()) return s;
+    if (!found) return Status::Fail(DosError::kFileNotFound);
+    return StatEntry(parent.get(), entry, out);
+  }
+
+  Status Open(const DosPath& path, bool forWrite, std::unique_ptr<MediumFile>* out) override {
+    UniqueFd parent;
+    HostEntry entry;
+    bool found = false;
+    Status s = path.empty() ? Status::Fail(DosError::kAccessDenied)
+                            : Lookup(path, &parent, &entry, &found);
+    if (!s.ok()) return s;
+    if (!found) return Status::Fail(DosError::kFileNotFound);
+    if (entry.isDir) return Status::Fail(DosError::kAccessDenied);
+    if (forWrite && options_.readOnly) return Status::Hard(Critical::kWriteProtected);
+    UniqueFd fd;
+    struct stat st {};
+    s = OpenHostEntry(parent.get(), entry, forWrite ? O_RDWR : O_RDONLY, &fd, &st);
+    if (!s.ok()) return s;
+    if (forWrite && IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
+    *out =
+        std::make_unique<DirFile>(std::move(fd), forWrite, options_.readOnly, StateFor(st), space_);
+    return Status::Ok();
+  }
+
+  Status Create(const DosPath& path, uint8_t attr, std::unique_ptr<MediumFile>* out) override {
+    if (options_.readOnly) return Status::Hard(Critical::kWriteProtected);
+    if (path.empty() || (attr & (kAttrDirectory | kAttrVolume)))
+      return Status::Fail(DosError::kAccessDenied);
+    if (!IsValidDosName(path.back())) return Status::Fail(DosError::kPathNotFound);
+    UniqueFd parent;
+    HostEntry entry;
+    bool found = false;
+    Status s = Lookup(path, &parent, &entry, &found);
+    if (!s.ok()) return s;
+    UniqueFd fd;
+    struct stat st {};
+    std::shared_ptr<FileState> state;
+    if (found) {
+      if (entry.isDir) return Status::Fail(DosError::kAccessDenied);
+      s = OpenHostEntry(parent.get(), entry, O_RDWR, &fd, &st);
+      if (!s.ok()) return s;
+      if (IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
+      if (::ftruncate(fd.get(), 0) != 0) return HostError(errno, HostOp::kWrite);
+      state = StateFor(st);
+      if (space_) space_->Resize(state->size, 0);
+      state->size = 0;
+    } else {
+      uint64_t taken = 0;
+      s = TakeEntry(parent.get(), path.size() - 1, 0, &taken);
+      if (!s.ok()) return s;
+      std::string host = ToDosName(path.back());
+      fd = UniqueFd(::openat(parent.get(), host.c_str(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+      if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+        int err = errno;
+        if (space_) space_->Give(taken);
+        return HostError(err, HostOp::kCreate);
+      }
+      state = StateFor(st);
+      state->size = 0;
+    }
+    // The open handle keeps its write access; the host file becomes read-only.
+    if ((attr & kAttrReadOnly) && ::fchmod(fd.get(), st.st_mode & 07555) != 0)
+      return HostError(errno, HostOp::kCreate);
+    *out = std::make_unique<DirFile>(std::move(fd), true, false, std::move(state), space_);
+    return Status::Ok();
+  }
+
+  Status MakeDir(const DosPath& path) override {
+    if (options_.readOnly) return Status::Hard(Critical::kWriteProtected);
+    if (path.empty()) return Status::Fail(DosError::kAccessDenied);
+    if (!IsValidDosName(path.back())) return Status::Fail(DosError::kPathNotFound);
+    UniqueFd parent;
+    HostEntry entry;
+    bool found = false;
+    Status s = Lookup(path, &parent, &entry, &found);
+    if (!s.ok()) return s;
+    if (found) return Status::Fail(DosError::kAccessDenied);
+    uint64_t taken = 0;
+    s = TakeEntry(parent.get(), path.size() - 1, space_ ? space_->DirClusters(0) : 0, &taken);
+    if (!s.ok()) return s;
+    if (::mkdirat(parent.get(), ToDosName(path.back()).c_str(), 0777) != 0) {
+      int err = errno;
+      if (space_) space_->Give(taken);
+      return HostError(err, HostOp::kCreate);
+    }
+    return Status::Ok();
+  }
+
+  Status GetLabel(std::string* label, bool* present) override {
+    *present = label_.has_value();
+    *label = label_ ? *label_ : std::string(kLabelChars, ' ');
+    return Status::Ok();
+  }
+
+  // The label lives in the medium for the run; the host directory never sees it.
+  Status SetLabel(const std::string& label11) override {
+    if (options_.readOnly) return Status::Hard(Critical::kWriteProtected);
+    if (!label_ && space_) {
+      Status s = RootHasRoom();
+      if (!s.ok()) return s;
+    }
+    label_ = PadLabel(label11);
+    return Status::Ok();
+  }
+
+  Status DeleteLabel() override {
+    if (options_.readOnly) return Status::Hard(Critical::kWriteProtected);
+    if (!label_) return Status::Fail(DosError::kFileNotFound);
+    label_.reset();
+    return Status::Ok();
+  }
+
+ private:
+  // Opens the directory the first n elements of path name, resolving each
+  // against the host listing.
+  Status OpenDir(const DosPath& path, size_t n, UniqueFd* out) const {
+    UniqueFd cur(::fcntl(root_.get(), F_DUPFD_CLOEXEC, 0));
+    if (!cur.valid()) return HostError(errno, HostOp::kLookup);
+    for (size_t i = 0; i < n; ++i) {
+      if (!IsValidDosName(path[i])) return Status::Fail(DosError::kPathNotFound);
+      std::vector<HostEntry> found;
+      Status s = ScanHostDir(cur.get(), ToDosName(path[i]), &found);
+      if (!s.ok()) return s;
+      if (found.empty() || !found[0].isDir) return Status::Fail(DosError::kPathNotFound);
+      UniqueFd next;
+      struct stat st {};
+      s = OpenHostEntry(cur.get(), found[0], O_RDONLY, &next, &st);
+      if (s.error == DosError::kFileNotFound || s.error == DosError::kAccessDenied)
+        return Status::Fail(DosError::kPathNotFound);
+      if (!s.ok()) return s;
+      cur = std::move(next);
+    }
+    *out = std::move(cur);
+    return Status::Ok();
+  }
+
+  // Opens the parent of a non-empty path and finds its last element there.
+  Status Lookup(const DosPath& path, UniqueFd* parent, HostEntry* entry, bool* found) const {
+    *found = false;
+    Status s = OpenDir(path, path.size() - 1, parent);
+    if (!s.ok() || !IsValidDosName(path.back())) return s;
+    std::vector<HostEntry> match;
+    s = ScanHostDir(parent->get(), ToDosName(path.back()), &match);
+    if (!s.ok()) return s;
+    if (!match.empty()) {
+      *entry = std::move(match[0]);
+      *found = true;
+    }
+    return Status::Ok();
+  }
+
+  Status StatEntry(int dirFd, const HostEntry& e, DirEntry* out) const {
+    struct stat st {};
+    if (::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return HostError(errno, HostOp::kLookup);
+    if (e.isDir ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+      return Status::Fail(DosError::kFileNotFound);
+    out->name = e.dosName;
+    out->attr = e.isDir ? kAttrDirectory : IsHostReadOnly(st) ? kAttrReadOnly : 0;
+    out->size = 0;
+    if (!e.isDir) {
+      auto it = open_.find({st.st_dev, st.st_ino});
+      std::shared_ptr<FileState> state = it == open_.end() ? nullptr : it->second.lock();
+      uint64_t size = state ? state->size : uint64_t(st.st_size);
+      out->size = uint32_t(std::min<uint64_t>(size, 0xFFFFFFFFu));
+    }
+    ToDosTime(st.st_mtim, &out->date, &out->time);
+    return Status::Ok();
+  }
+
+  // The state all open handles of a host file share.
+  std::shared_ptr<FileState> StateFor(const struct stat& st) {
+    for (auto it = open_.begin(); it != open_.end();)
+      it = it->second.expired() ? open_.erase(it) : std::next(it);
+    std::weak_ptr<FileState>& slot = open_[{st.st_dev, st.st_ino}];
+    std::shared_ptr<FileState> state = slot.lock();
+    if (!state) {
+      state = std::make_shared<FileState>();
+      state->size = uint64_t(st.st_size);
+      slot = state;
+    }
+    return state;
+  }
+
+  // A real root directory has a fixed number of entries, the label among them.
+  Status RootHasRoom() const {
+    std::vector<HostEntry> entries;
+    Status s = ScanHostDir(root_.get(), {}, &entries);
+    if (!s.ok()) return s;
+    if (entries.size() + (label_ ? 1 : 0) >= options_.format->rootEntries)
+      return Status::Fail(DosError::kAccessDenied);
+    return Status::Ok();
+  }
+
+  // Room on a floppy for a new entry of a directory at depth (0: the root),
+  // plus clusters for the entry itself; DOS refuses what does not fit with
+  // "access denied".
+  Status TakeEntry(int dirFd, size_t depth, uint64_t clusters, uint64_t* taken) {
+    *taken = 0;
+    if (!space_) return Status::Ok();
+    if (depth == 0) {
+      Status s = RootHasRoom();
+      if (!s.ok()) return s;
+    } else {
+      std::vector<HostEntry> entries;
+      Status s = ScanHostDir(dirFd, {}, &entries);
+      if (!s.ok()) return s;
+      clusters += space_->DirClusters(entries.size() + 1) - space_->DirClusters(entries.size());
+    }
+    if (!space_->Take(clusters)) return Status::Fail(DosError::kAccessDenied);
+    *taken = clusters;
+    return Status::Ok();
+  }
+
+  Status Tally(int dirFd, int depth, uint64_t* clusters) const {
+    std::vector<HostEntry> entries;
+    Status s = ScanHostDir(dirFd, {}, &entries);
+    if (!s.ok()) return s;
+    if (depth > 0) *clusters += space_->DirClusters(entries.size());
+    for (const HostEntry& e : entries) {
+      if (e.isDir) {
+        UniqueFd sub;
+        struct stat st {};
+        if (depth < kMaxDepth && OpenHostEntry(dirFd, e, O_RDONLY, &sub, &st).ok())
+          Tally(sub.get(), depth + 1, clusters);
+        else
+          *clusters += space_->DirClusters(0);
+      } else {
+        struct stat st {};
+        if (::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+          *clusters += space_->FileClusters(uint64_t(st.st_size));
+      }
+    }
+    return Status::Ok();
+  }
+
+  DirMediumOptions options_;
+  UniqueFd root_;
+  std::shared_ptr<DirSpace> space_;
+  std::optional<std::string> label_;
+  std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileState>> open_;
+};
+
+}  // namespace
+
 std::shared_ptr<Medium> MakeDirMedium(const DirMediumOptions& options, std::string* error) {
-  *error = "directory media are not available yet: " + options.hostDir;
-  return nullptr;
+  UniqueFd root(::open(options.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root.valid()) {
+    *error = "cannot open directory " + options.hostDir + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  auto medium = std::make_shared<DirMedium>(options, std::move(root));
+  if (!medium->Init().ok()) {
+    *error = "cannot read directory " + options.hostDir;
+    return nullptr;
+  }
+  return medium;
 }
 
 }  // namespace machine

@@ -10,11 +10,13 @@ namespace machine {
 
 // A valid DOS name: 1-8 name characters, an optional dot and 1-3 extension
 // characters, none of them a control character, blank or one of ."/\[]:|<>+=;,*?
-// Letters of either case are valid (compare with ToDosName).
+// Letters of either case are valid (compare with ToDosName); bytes from 80h up
+// are valid characters, as on DOS.
 bool IsValidDosName(std::string_view name);
 // The upper-case "NAME.EXT" form of a valid name.
 std::string ToDosName(std::string_view name);
-// "NAME.EXT" to the 11-character FCB form, and back.
+// "NAME.EXT" to the 11-character FCB form, upper case, and back. A pattern's
+// '*' fills the rest of its field with '?'; characters past a field are dropped.
 std::string ToFcbName(std::string_view name);
 std::string FromFcbName(std::string_view fcb11);
 

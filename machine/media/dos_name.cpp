@@ -1,0 +1,82 @@
+#include "machine/media/dos_name.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace machine {
+
+namespace {
+
+constexpr size_t kNameChars = 8;
+constexpr size_t kExtChars = 3;
+
+bool IsNameChar(unsigned char c) {
+  if (c <= 0x20 || c == 0x7F) return false;
+  return std::strchr(".\"/\\[]:|<>+=;,*?", c) == nullptr;
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// DOS fills an FCB field from a name the way function 29h parses it: '*'
+// turns the rest of the field into '?', characters past the field are dropped.
+void FillField(std::string_view part, char* field, size_t width) {
+  size_t i = 0;
+  for (char c : part) {
+    if (i == width) break;
+    if (c == '*') {
+      while (i < width) field[i++] = '?';
+      break;
+    }
+    field[i++] = Upper(c);
+  }
+}
+
+}  // namespace
+
+bool IsValidDosName(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > kNameChars) return false;
+  if (dot != std::string_view::npos && (ext.empty() || ext.size() > kExtChars)) return false;
+  for (char c : base)
+    if (!IsNameChar(static_cast<unsigned char>(c))) return false;
+  for (char c : ext)
+    if (!IsNameChar(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+std::string ToDosName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
+std::string ToFcbName(std::string_view name) {
+  std::string fcb(kNameChars + kExtChars, ' ');
+  size_t dot = name.find('.');
+  FillField(name.substr(0, dot), &fcb[0], kNameChars);
+  if (dot != std::string_view::npos) FillField(name.substr(dot + 1), &fcb[kNameChars], kExtChars);
+  return fcb;
+}
+
+std::string FromFcbName(std::string_view fcb11) {
+  auto field = [&](size_t from, size_t width) {
+    std::string_view f = fcb11.substr(std::min(from, fcb11.size()), width);
+    size_t end = f.find_last_not_of(' ');
+    return std::string(end == std::string_view::npos ? std::string_view() : f.substr(0, end + 1));
+  };
+  std::string base = field(0, kNameChars);
+  std::string ext = field(kNameChars, kExtChars);
+  return ext.empty() ? base : base + "." + ext;
+}
+
+bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
+  std::string want = ToFcbName(pattern);
+  std::string have = ToFcbName(name);
+  for (size_t i = 0; i < want.size(); ++i)
+    if (want[i] != '?' && want[i] != have[i]) return false;
+  return true;
+}
+
+}  // namespace machine

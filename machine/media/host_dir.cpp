@@ -1,0 +1,134 @@
+#include "machine/media/host_dir.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "machine/media/dos_name.h"
+#include "machine/media/host_errors.h"
+
+namespace machine {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& o) noexcept {
+  if (this != &o) {
+    Reset();
+    fd_ = o.Release();
+  }
+  return *this;
+}
+
+int UniqueFd::Release() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+int UniqueFd::Reset() {
+  if (fd_ < 0) return 0;
+  int rc = ::close(fd_);
+  fd_ = -1;
+  return rc;
+}
+
+namespace {
+
+struct Candidate {
+  std::string fcb;
+  HostEntry entry;
+};
+
+}  // namespace
+
+Status ScanHostDir(int dirFd, std::string_view dosName, std::vector<HostEntry>* out) {
+  out->clear();
+  // A fresh open description, so the scan's position is its own.
+  int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return HostError(errno, HostOp::kLookup);
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    int err = errno;
+    ::close(fd);
+    return HostError(err, HostOp::kLookup);
+  }
+  std::vector<Candidate> found;
+  int err = 0;
+  for (;;) {
+    errno = 0;
+    dirent* de = ::readdir(dir);
+    if (!de) {
+      err = errno;
+      break;
+    }
+    std::string_view host = de->d_name;
+    if (!IsValidDosName(host)) continue;
+    std::string dos = ToDosName(host);
+    if (!dosName.empty() && dos != dosName) continue;
+    unsigned type = de->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(fd, de->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type != DT_DIR && type != DT_REG) continue;
+    found.push_back({ToFcbName(dos), {std::move(dos), std::string(host), type == DT_DIR}});
+  }
+  ::closedir(dir);
+  if (err != 0) return HostError(err, HostOp::kLookup);
+  std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+    return a.fcb != b.fcb ? a.fcb < b.fcb : a.entry.hostName < b.entry.hostName;
+  });
+  for (size_t i = 0; i < found.size(); ++i)
+    if (i == 0 || found[i].fcb != found[i - 1].fcb) out->push_back(std::move(found[i].entry));
+  return Status::Ok();
+}
+
+Status OpenHostEntry(int dirFd, const HostEntry& entry, int flags, UniqueFd* out, struct stat* st) {
+  int extra = O_NOFOLLOW | O_CLOEXEC | (entry.isDir ? O_DIRECTORY : 0);
+  UniqueFd fd(::openat(dirFd, entry.hostName.c_str(), flags | extra));
+  if (!fd.valid()) return HostError(errno, HostOp::kLookup);
+  if (::fstat(fd.get(), st) != 0) return HostError(errno, HostOp::kLookup);
+  // The entry may have been replaced since the scan: a FIFO or device is no file.
+  if (entry.isDir ? !S_ISDIR(st->st_mode) : !S_ISREG(st->st_mode))
+    return Status::Fail(DosError::kAccessDenied);
+  *out = std::move(fd);
+  return Status::Ok();
+}
+
+void ToDosTime(const struct timespec& t, uint16_t* date, uint16_t* time) {
+  struct tm tm {};
+  time_t sec = t.tv_sec;
+  if (!::localtime_r(&sec, &tm) || tm.tm_year < 80) {
+    *date = (1 << 5) | 1;
+    *time = 0;
+    return;
+  }
+  if (tm.tm_year > 80 + 127) {
+    *date = (127 << 9) | (12 << 5) | 31;
+    *time = (23 << 11) | (59 << 5) | 29;
+    return;
+  }
+  *date = uint16_t(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  // A leap second shows as second 58, DOS's last.
+  int sec2 = std::min(tm.tm_sec, 59) / 2;
+  *time = uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | sec2);
+}
+
+struct timespec FromDosTime(uint16_t date, uint16_t time) {
+  struct tm tm {};
+  tm.tm_year = 80 + (date >> 9);
+  tm.tm_mon = ((date >> 5) & 15) - 1;
+  tm.tm_mday = date & 31;
+  tm.tm_hour = time >> 11;
+  tm.tm_min = (time >> 5) & 63;
+  tm.tm_sec = (time & 31) * 2;
+  tm.tm_isdst = -1;
+  struct timespec t {};
+  t.tv_sec = ::mktime(&tm);
+  return t;
+}
+
+}  // namespace machine

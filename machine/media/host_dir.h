@@ -1,0 +1,63 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/media/status.h"
+
+namespace machine {
+
+// An owned host file descriptor.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& o) noexcept : fd_(o.Release()) {}
+  UniqueFd& operator=(UniqueFd&& o) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() { Reset(); }
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int Release();
+  // Closes the descriptor; the result of close(2), or 0 when none was open.
+  int Reset();
+
+ private:
+  int fd_ = -1;
+};
+
+// An entry of a host directory as DOS sees it: a regular file or a directory
+// (never a link, whatever it leads to) whose host name is a valid DOS name.
+struct HostEntry {
+  std::string dosName;   // upper-case "NAME.EXT"
+  std::string hostName;  // the name in the host directory
+  bool isDir = false;
+};
+
+// The visible entries of an open host directory, sorted by name and then
+// extension. When several host names give one DOS name, the first of them in
+// byte order stands for it and the others are hidden. With a non-empty
+// dosName only entries of that name are returned (and only they examined).
+Status ScanHostDir(int dirFd, std::string_view dosName, std::vector<HostEntry>* out);
+
+// Opens an entry the scan returned, never through a link, and fills *st. An
+// entry that is no longer of its kind (a file, a directory) is kAccessDenied.
+Status OpenHostEntry(int dirFd, const HostEntry& entry, int flags, UniqueFd* out, struct stat* st);
+
+// Host modification times and DOS packed date and time, in local time. Times
+// outside 1980-2107 are clamped to that range.
+void ToDosTime(const struct timespec& t, uint16_t* date, uint16_t* time);
+struct timespec FromDosTime(uint16_t date, uint16_t time);
+
+// A file without any write permission bit shows as read-only.
+inline bool IsHostReadOnly(const struct stat& st) {
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace machine
