@@ -1,10 +1,256 @@
-// Placeholder until the kernel lands: lets the tree link.
 #include "machine/dos/dos_kernel.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "machine/machine.h"
+
 namespace machine {
+namespace {
+
+constexpr uint8_t kRetry = 1;
+constexpr uint8_t kAbort = 2;
+constexpr uint8_t kBell = 0x07;
+
+uint16_t Cap16(uint32_t v) { return uint16_t(std::min<uint32_t>(v, 0xFFFF)); }
+
+}  // namespace
 
 DosKernel::DosKernel(Machine& machine) : machine_(machine) {}
-DosKernel::~DosKernel() = default;
-bool DosKernel::SetStartDirectory(const std::string&) { return true; }
+
+DosKernel::~DosKernel() {
+  // DOS closes a program's files when it ends.
+  for (auto& f : files_)
+    if (f) f->file->Close();
+}
+
+bool DosKernel::SetStartDirectory(const std::string& dosPath) {
+  ParsedPath p;
+  if (ParseDosPath(dosPath, 'A', PathMode::kName, &p) != DosError::kNone) return false;
+  if (!machine_.drives.Exists(p.drive)) return false;
+  std::shared_ptr<Medium> m = machine_.drives.MediumIn(p.drive);
+  if (!m) return false;
+  DosPath path = ResolveDosPath({}, p);
+  if (JoinDosPath(path).size() > kMaxCurrentDir) return false;
+  DirEntry e;
+  if (!m->Stat(path, &e).ok() || !(e.attr & kAttrDirectory)) return false;
+  currentDrive_ = p.drive - 'A';
+  StateOf(p.drive) = {path, m.get()};
+  return true;
+}
+
+Status DosKernel::OnDrive(char letter, bool write, const MediumOp& op, const Medium* expect,
+                          std::shared_ptr<Medium>* used) {
+  for (;;) {
+    std::shared_ptr<Medium> m = machine_.drives.MediumIn(letter);
+    Status s = (!m || (expect && m.get() != expect)) ? Status::Hard(Critical::kNotReady) : op(*m);
+    if (!s.hard()) {
+      if (used) *used = std::move(m);
+      return s;
+    }
+    // INT 24h: AH bit 7 clear for a disk error, bit 0 set on a write; AL the drive.
+    uint8_t ah = write ? 0x01 : 0x00;
+    uint8_t al = uint8_t(letter - 'A');
+    uint8_t action = critical_ ? critical_(ah, al, uint16_t(s.critical)) : kAbort;
+    if (action != kRetry) Terminate(1);
+  }
+}
+
+bool DosKernel::BeginPath(std::string_view text, PathMode mode, ParsedPath* parsed) {
+  DosError e = ParseDosPath(text, CurrentLetter(), mode, parsed);
+  if (e != DosError::kNone) return Fail(e);
+  if (!machine_.drives.Exists(parsed->drive)) return Fail(DosError::kInvalidDrive);
+  return true;
+}
+
+Status DosKernel::CheckCwd(char letter, Medium& m) {
+  DriveState& d = StateOf(letter);
+  if (d.checkedMedium == &m) return Status::Ok();
+  if (!d.cwd.empty()) {
+    DirEntry e;
+    Status s = m.Stat(d.cwd, &e);
+    if (s.hard()) return s;
+    if (!s.ok() || !(e.attr & kAttrDirectory)) d.cwd.clear();
+  }
+  d.checkedMedium = &m;
+  return Status::Ok();
+}
+
+Status DosKernel::Resolve(Medium& m, const ParsedPath& parsed, DosPath* out) {
+  Status s = CheckCwd(parsed.drive, m);
+  if (!s.ok()) return s;
+  *out = ResolveDosPath(StateOf(parsed.drive).cwd, parsed);
+  if (DosPathLength(*out) + (parsed.pattern.empty() ? 0 : parsed.pattern.size() + 1) > kMaxPathText)
+    return Status::Fail(DosError::kPathNotFound);
+  return Status::Ok();
+}
+
+char DosKernel::LetterOf(int drive) const {
+  if (drive == 0) return CurrentLetter();
+  if (drive < 1 || drive > 26) return 0;
+  char letter = char('A' + drive - 1);
+  return machine_.drives.Exists(letter) ? letter : 0;
+}
+
+bool DosKernel::Fail(DosError e) {
+  lastError_ = e;
+  return false;
+}
+
+bool DosKernel::Fail(Status s) {
+  if (s.ok()) return true;
+  return Fail(s.error);
+}
+
+uint8_t DosKernel::Version() const { return uint8_t(machine_.config.dosMajor); }
+
+int DosKernel::CurrentDrive() const { return currentDrive_; }
+
+void DosKernel::SelectDrive(int drive) {
+  if (drive >= 0 && drive < 26 && machine_.drives.Exists(char('A' + drive))) currentDrive_ = drive;
+}
+
+bool DosKernel::BeginDirPath(std::string_view text, ParsedPath* parsed) {
+  if (BeginPath(text, PathMode::kName, parsed)) return true;
+  // A directory service names every bad path "path not found".
+  if (lastError_ == DosError::kFileNotFound) lastError_ = DosError::kPathNotFound;
+  return false;
+}
+
+bool DosKernel::ChangeDir(std::string_view text) {
+  ParsedPath p;
+  if (!BeginDirPath(text, &p)) return false;
+  Status s = OnDrive(p.drive, false, [&](Medium& m) {
+    DosPath path;
+    Status r = Resolve(m, p, &path);
+    if (!r.ok()) return r;
+    if (JoinDosPath(path).size() > kMaxCurrentDir) return Status::Fail(DosError::kPathNotFound);
+    DirEntry e;
+    r = m.Stat(path, &e);
+    if (r.hard()) return r;
+    if (!r.ok() || !(e.attr & kAttrDirectory)) return Status::Fail(DosError::kPathNotFound);
+    StateOf(p.drive) = {path, &m};
+    return Status::Ok();
+  });
+  return Fail(s);
+}
+
+bool DosKernel::MakeDir(std::string_view text) {
+  ParsedPath p;
+  if (!BeginDirPath(text, &p)) return false;
+  if (p.trailingSeparator) return Fail(DosError::kPathNotFound);
+  Status s = OnDrive(p.drive, true, [&](Medium& m) {
+    DosPath path;
+    Status r = Resolve(m, p, &path);
+    if (!r.ok()) return r;
+    if (path.empty()) return Status::Fail(DosError::kAccessDenied);
+    // DOS makes no directory it could not make current.
+    if (JoinDosPath(path).size() > kMaxCurrentDir) return Status::Fail(DosError::kPathNotFound);
+    DosPath parent(path.begin(), path.end() - 1);
+    DirEntry e;
+    r = m.Stat(parent, &e);
+    if (r.hard()) return r;
+    if (!r.ok() || !(e.attr & kAttrDirectory)) return Status::Fail(DosError::kPathNotFound);
+    r = m.Stat(path, &e);
+    if (r.hard()) return r;
+    if (r.ok()) return Status::Fail(DosError::kAccessDenied);
+    return m.MakeDir(path);
+  });
+  return Fail(s);
+}
+
+bool DosKernel::GetCurrentDir(int drive, char* buf64) {
+  char letter = LetterOf(drive);
+  if (!letter) return Fail(DosError::kInvalidDrive);
+  // 47h reads DOS's own record; it checks a changed disk only when one is in the drive.
+  if (std::shared_ptr<Medium> m = machine_.drives.MediumIn(letter)) CheckCwd(letter, *m);
+  std::string dir = JoinDosPath(StateOf(letter).cwd);
+  size_t n = std::min(dir.size(), kMaxCurrentDir);
+  std::memcpy(buf64, dir.data(), n);
+  buf64[n] = '\0';
+  return true;
+}
+
+const uint8_t* DosKernel::AllocationInfo(int drive) {
+  char letter = LetterOf(drive);
+  if (!letter) return nullptr;
+  DiskGeometry g;
+  Status s = OnDrive(letter, false, [&](Medium& m) { return m.Geometry(&g); });
+  if (!Fail(s)) return nullptr;
+  mediaByte_[letter - 'A'] = g.mediaDescriptor;
+  return &mediaByte_[letter - 'A'];
+}
+
+uint16_t DosKernel::FreeSpace(int drive, uint16_t* freeClusters, uint16_t* bytesPerSector,
+                              uint16_t* totalClusters) {
+  char letter = LetterOf(drive);
+  if (!letter) {
+    Fail(DosError::kInvalidDrive);
+    return 0xFFFF;
+  }
+  DiskGeometry g;
+  Status s = OnDrive(letter, false, [&](Medium& m) { return m.Geometry(&g); });
+  if (!Fail(s)) return 0xFFFF;
+  if (freeClusters) *freeClusters = Cap16(g.freeClusters);
+  if (bytesPerSector) *bytesPerSector = g.bytesPerSector;
+  if (totalClusters) *totalClusters = Cap16(g.totalClusters);
+  return g.sectorsPerCluster;
+}
+
+int DosKernel::IoctlRemovable(int drive) {
+  if (machine_.config.dosMajor < 3) {
+    Fail(DosError::kInvalidFunction);
+    return -1;
+  }
+  char letter = LetterOf(drive);
+  if (!letter) {
+    Fail(DosError::kInvalidDrive);
+    return -1;
+  }
+  return machine_.drives.IsFloppy(letter) ? 0 : 1;
+}
+
+uint16_t DosKernel::Allocate(uint16_t paragraphs, uint16_t* largest) {
+  size_t bytes = std::min<size_t>(machine_.config.memory, Memory::kMaxBlockBytes);
+  uint16_t available = blockGiven_ ? 0 : uint16_t(bytes / 16);
+  if (paragraphs > available) {
+    if (largest) *largest = available;
+    Fail(DosError::kInsufficientMemory);
+    return 0;
+  }
+  blockGiven_ = true;
+  if (largest) *largest = available;
+  return Memory::kBlockSegment;
+}
+
+void DosKernel::CheckBreak() {
+  if (!machine_.keyboard.TakeBreak()) return;
+  // Without a handler of the program's, DOS's own ends it.
+  if (break_)
+    break_();
+  else
+    Terminate(0);
+}
+
+void DosKernel::CharOut(uint8_t ch) {
+  CheckBreak();
+  if (ch == kBell && machine_.presenter) machine_.presenter->Beep();
+}
+
+void DosKernel::DirectOut(uint8_t ch) {
+  if (ch == kBell && machine_.presenter) machine_.presenter->Beep();
+}
+
+bool DosKernel::InputStatus() {
+  CheckBreak();
+  uint16_t key;
+  return machine_.keyboard.KeyWaiting(&key);
+}
+
+void DosKernel::Exit(uint8_t code) { Terminate(code); }
+
+void DosKernel::Progress() {
+  if (machine_.presenter) machine_.presenter->Tick();
+}
 
 }  // namespace machine

@@ -1,0 +1,119 @@
+#include "machine/dos/dos_path.h"
+
+#include "machine/media/dos_name.h"
+
+namespace machine {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+bool IsDotName(std::string_view e) { return e == "." || e == ".."; }
+
+// DOS takes "NAME." as "NAME".
+std::string_view DropEmptyExtension(std::string_view e) {
+  if (e.size() > 1 && e.back() == '.' && e.find_first_not_of('.') != std::string_view::npos)
+    e.remove_suffix(1);
+  return e;
+}
+
+bool IsValidPattern(std::string_view e) {
+  std::string probe(e);
+  for (char& c : probe)
+    if (c == '*' || c == '?') c = 'A';
+  return IsValidDosName(probe);
+}
+
+std::string UpperPattern(std::string_view e) {
+  std::string s(e);
+  for (char& c : s) c = Upper(c);
+  return s;
+}
+
+}  // namespace
+
+DosError ParseDosPath(std::string_view text, char currentDrive, PathMode mode, ParsedPath* out) {
+  *out = ParsedPath{};
+  if (text.size() > kMaxPathText) return DosError::kPathNotFound;
+  out->drive = currentDrive;
+  if (text.size() >= 2 && text[1] == ':') {
+    char letter = Upper(text[0]);
+    if (letter < 'A' || letter > 'Z') return DosError::kInvalidDrive;
+    out->drive = letter;
+    text.remove_prefix(2);
+  }
+  if (!text.empty() && IsSeparator(text.front())) {
+    out->absolute = true;
+    text.remove_prefix(1);
+  }
+  if (!text.empty() && IsSeparator(text.back())) {
+    out->trailingSeparator = true;
+    text.remove_suffix(1);
+  }
+
+  std::vector<std::string_view> parts;
+  while (!text.empty()) {
+    size_t cut = 0;
+    while (cut < text.size() && !IsSeparator(text[cut])) ++cut;
+    if (cut == 0) return DosError::kPathNotFound;  // an empty element: "A\\B"
+    parts.push_back(text.substr(0, cut));
+    if (cut == text.size()) break;
+    text.remove_prefix(cut + 1);
+    if (text.empty()) return DosError::kPathNotFound;
+  }
+  if (out->trailingSeparator && parts.empty() && out->absolute) return DosError::kPathNotFound;
+
+  bool patternLast = mode == PathMode::kPattern && !out->trailingSeparator && !parts.empty() &&
+                     !IsDotName(parts.back());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    bool last = i + 1 == parts.size();
+    std::string_view e = DropEmptyExtension(parts[i]);
+    if (last && patternLast) {
+      if (!IsValidPattern(e)) return DosError::kFileNotFound;
+      out->pattern = UpperPattern(e);
+    } else if (IsDotName(e)) {
+      out->elements.emplace_back(e);
+    } else if (IsValidDosName(e)) {
+      out->elements.push_back(ToDosName(e));
+    } else {
+      return last && !out->trailingSeparator ? DosError::kFileNotFound : DosError::kPathNotFound;
+    }
+  }
+  return DosError::kNone;
+}
+
+DosPath ResolveDosPath(const DosPath& cwd, const ParsedPath& parsed) {
+  DosPath path = parsed.absolute ? DosPath{} : cwd;
+  for (const std::string& e : parsed.elements) {
+    if (e == ".") continue;
+    if (e == "..") {
+      if (!path.empty()) path.pop_back();
+      continue;
+    }
+    path.push_back(e);
+  }
+  return path;
+}
+
+std::string JoinDosPath(const DosPath& path) {
+  std::string s;
+  for (const std::string& e : path) {
+    if (!s.empty()) s += '\\';
+    s += e;
+  }
+  return s;
+}
+
+size_t DosPathLength(const DosPath& path) { return 3 + JoinDosPath(path).size(); }
+
+bool MatchesFcbName(std::string_view pattern, std::string_view fcb11) {
+  std::string want = ToFcbName(pattern);
+  for (size_t i = 0; i < 11; ++i) {
+    char have = i < fcb11.size() ? Upper(fcb11[i]) : ' ';
+    if (want[i] != '?' && want[i] != have) return false;
+  }
+  return true;
+}
+
+}  // namespace machine
