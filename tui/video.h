@@ -47,3 +47,11 @@ void SaveRegion(const Rect* r, uint8_t* buffer);
 void RestoreRegion(const uint8_t* buffer);
 void ClearArea(const Rect* r, int attr);
 void ScrollWindow(int lines);
+
+// Character columns of the text mode in force (80 after start-up).
+int ScreenColumns();
+// 1 when every cell store waits for a horizontal retrace (a CGA).
+int SnowAvoidance();
+// Puts the layer back to its state at program load (tests run the program
+// more than once in one process).
+void ResetVideoState();
