@@ -1,0 +1,213 @@
+#include "install/script.h"
+
+#include <cstring>
+
+#include "dos/disk_id.h"
+#include "dos/dos.h"
+#include "dos/heap.h"
+#include "install/abort.h"
+#include "install/state.h"
+
+namespace {
+
+constexpr int kLineSize = 80;
+constexpr int kStreamSize = 512;
+constexpr int kEndOfFile = -1;
+constexpr int kNone = -2;
+constexpr char kCtrlZ = 0x1A;
+
+// The script as a DOS text-mode stream: a carriage return before a line feed
+// is dropped and a Ctrl-Z ends the file, as the C library's text mode reads it.
+struct TextStream {
+  int handle;
+  char buffer[kStreamSize];
+  int pos;
+  int len;
+  int pending;  // a byte read ahead, or kNone
+  bool atEnd;
+};
+
+TextStream script;
+
+int RawByte() {
+  if (script.pending != kNone) {
+    int c = script.pending;
+    script.pending = kNone;
+    return c;
+  }
+  if (script.atEnd) return kEndOfFile;
+  if (script.pos == script.len) {
+    int32_t got = DosReadNear(script.handle, script.buffer, kStreamSize);
+    // A read error would leave a script silently cut short: end the installation instead.
+    if (got < 0) AbortInstall(kAccessDenied, scriptName);
+    script.pos = 0;
+    script.len = got > kStreamSize ? kStreamSize : int(got);
+    if (script.len == 0) {
+      script.atEnd = true;
+      return kEndOfFile;
+    }
+  }
+  char c = script.buffer[script.pos++];
+  if (c == kCtrlZ) {
+    script.atEnd = true;
+    return kEndOfFile;
+  }
+  return static_cast<unsigned char>(c);
+}
+
+int GetChar() {
+  int c = RawByte();
+  if (c == '\r') {
+    int n = RawByte();
+    if (n == '\n') return n;
+    if (n != kEndOfFile) script.pending = n;
+  }
+  return c;
+}
+
+bool IsWhite(int c) { return c > 0 && std::strchr(" \t\n\v\f\r", c); }
+
+// Reads up to the next line feed into line. A line longer than 79 characters
+// keeps its first 79; the rest, up to its line feed, is read and discarded.
+// False when no character stands before the line feed or the end.
+bool ReadLine(char* line) {
+  int n = 0;
+  int c;
+  while ((c = GetChar()) != kEndOfFile && c != '\n') {
+    if (n < kLineSize - 1) line[n++] = char(c);
+  }
+  line[n] = '\0';
+  return n > 0;
+}
+
+// Skips blanks, tabs, form feeds and line ends; the first other byte is kept
+// for the next line.
+void SkipWhite() {
+  int c;
+  while (IsWhite(c = GetChar())) {
+  }
+  if (c != kEndOfFile) script.pending = c;
+}
+
+bool SameWord(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b) {
+    char x = (*a >= 'a' && *a <= 'z') ? char(*a - 0x20) : *a;
+    char y = (*b >= 'a' && *b <= 'z') ? char(*b - 0x20) : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+// The next blank-delimited token; the blank after it is cut to a zero.
+char* NextToken(char** cursor) {
+  char* p = *cursor;
+  while (*p == ' ') ++p;
+  if (*p == '\0') {
+    *cursor = p;
+    return nullptr;
+  }
+  char* token = p;
+  while (*p && *p != ' ') ++p;
+  if (*p) *p++ = '\0';
+  *cursor = p;
+  return token;
+}
+
+char* CopyText(const char* text, const char* tag) {
+  char* copy = HeapStrDup(text);
+  if (!copy) AbortInstall(kOutOfMemory, tag);
+  return copy;
+}
+
+// @Next "Prompt" LABEL. Forms other than that one are read like this: blanks
+// before the prompt are skipped; double quotes at its start are skipped and it
+// runs to the next double quote or, without one, to the end of the line (no
+// label then); a missing label is stored as eleven blanks, which no disk
+// matches.
+void ReadNext(ScriptCommand* cmd, char** cursor) {
+  char* p = *cursor;
+  while (*p == ' ') ++p;
+  while (*p == '"') ++p;
+  char* prompt = p;
+  while (*p && *p != '"') ++p;
+  if (*p) *p++ = '\0';
+  *cursor = p;
+  char* label = NextToken(cursor);
+
+  cmd->prompt = CopyText(prompt, "parse.prompt|volume");
+  cmd->name = static_cast<char*>(HeapAlloc(12));
+  if (!cmd->name) AbortInstall(kOutOfMemory, "parse.prompt|volume");
+  PadLabel(cmd->name, label ? label : "");
+  cmd->name[11] = '\0';
+}
+
+struct Keyword {
+  const char* word;
+  int16_t ScriptCommand::*field;
+  int16_t value;
+};
+
+const Keyword kKeywords[] = {
+    {"@Removable", &ScriptCommand::media, 1},   {"@Fixed", &ScriptCommand::media, 2},
+    {"@Low", &ScriptCommand::level, 1},         {"@High", &ScriptCommand::level, 2},
+    {"@VeryHigh", &ScriptCommand::level, 3},    {"@NewDisk", &ScriptCommand::kind, kNewDisk},
+    {"@Next", &ScriptCommand::kind, kNextDisk}, {"@Subdir", &ScriptCommand::kind, kSubdir},
+    {"@Select", &ScriptCommand::kind, kSelect}, {"@CopyKmxs", &ScriptCommand::kind, kCopyKmxs},
+};
+
+}  // namespace
+
+ScriptCommand* NewCmd(ScriptCommand* previous) {
+  auto* cmd = static_cast<ScriptCommand*>(HeapAlloc(sizeof(ScriptCommand)));
+  if (!cmd) AbortInstall(kOutOfMemory, "NewCmd");
+  if (previous)
+    previous->next = cmd;
+  else
+    scriptCommands = cmd;
+  return cmd;
+}
+
+void parse(ScriptCommand* cmd, char* line) {
+  char* cursor = line;
+  cmd->media = 0;
+  cmd->level = 0;
+  for (char* token = NextToken(&cursor); token; token = NextToken(&cursor)) {
+    if (token[0] != '@') {
+      cmd->kind = kFileSpec;
+      cmd->name = CopyText(token, "parse.name_of_file");
+      continue;
+    }
+    for (const Keyword& k : kKeywords) {
+      if (!SameWord(token, k.word)) continue;
+      cmd->*k.field = k.value;
+      if (k.field == &ScriptCommand::kind && k.value == kNextDisk) ReadNext(cmd, &cursor);
+      if (k.field == &ScriptCommand::kind && k.value == kSubdir) {
+        // The next token is the name whatever it is, "@Fixed" included.
+        char* subdir = NextToken(&cursor);
+        cmd->name = subdir ? CopyText(subdir, "parse.subdir") : nullptr;
+      }
+      break;
+    }
+  }
+}
+
+void LoadScript() {
+  script = {};
+  script.pending = kNone;
+  script.handle = DosOpen(scriptName, 0);
+  // Found at start-up; if it has gone since, nothing can be installed.
+  if (script.handle < 0) AbortInstall(kFileNotFound, scriptName);
+
+  char line[kLineSize];
+  ScriptCommand* last = nullptr;
+  for (;;) {
+    if (!ReadLine(line)) break;
+    SkipWhite();
+    if (line[0] != '#') {
+      last = NewCmd(last);
+      parse(last, line);
+    }
+    if (script.atEnd) break;
+  }
+  DosClose(script.handle);
+}

@@ -1,0 +1,331 @@
+#include "install/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dos/disk_id.h"
+#include "dos/dos.h"
+#include "install/script.h"
+#include "install/state.h"
+#include "support/disk_presenter.h"
+#include "support/test_machine.h"
+#include "tui/keys.h"
+#include "tui/video.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::DiskPresenter;
+using testing_support::ScreenBytes;
+using testing_support::TempDir;
+using testing_support::TestMachine;
+
+machine::MediumSpec Disk(const TempDir& dir, const char* label, const char* format = "1.44M") {
+  machine::MediumSpec spec;
+  spec.path = dir.str();
+  spec.format = format;
+  if (label) spec.label = label;
+  return spec;
+}
+
+bool Has(const std::string& screen, const std::string& text) {
+  return screen.find(text) != std::string::npos;
+}
+
+std::string Row(const std::string& screen, int row) {
+  size_t at = 0;
+  for (int i = 0; i < row; ++i) at = screen.find('\n', at) + 1;
+  return screen.substr(at, screen.find('\n', at) - at);
+}
+
+// The source disks in drive A:'s box, in this order, and a hard disk C: holding C:\TARN3.
+struct Installation {
+  TempDir hd, program, printer, utility, sample, extra;
+  std::vector<machine::MediumSpec> destinations;  // drive B:'s box, when given
+  std::vector<machine::MediumSpec> moreA;         // after the source disks in A:'s box
+  size_t memory = 512 * 1024;
+  std::unique_ptr<TestMachine> tm;
+  DiskPresenter* steps = nullptr;
+
+  enum Medium { kProgram, kPrinter, kUtility, kSample, kExtra };
+
+  void Start(const std::string& tagfile) {
+    program.Write("TAGFILE", tagfile);
+    hd.Sub("TARN3");
+    machine::MachineConfig config;
+    config.boxA = {Disk(program, "PROGRAM"), Disk(printer, "PRINTER"), Disk(utility, "UTILITY"),
+                   Disk(sample, "SAMPLE"), Disk(extra, "EXTRA")};
+    config.boxA.insert(config.boxA.end(), moreA.begin(), moreA.end());
+    config.boxB = destinations;
+    config.floppies = destinations.empty() ? 1 : 2;
+    config.fixed.push_back({'C', hd.str()});
+    config.memory = memory;
+    tm = std::make_unique<TestMachine>(config);
+    steps = testing_support::UseDiskSteps(*tm);
+    ASSERT_TRUE(tm->m().dos.SetStartDirectory("A:\\"));
+    dosMajorVersion = 3;
+    ScrInit();
+    SetColorDisplay(0);
+    equipment = uint16_t(('A' + config.floppies - 1) << 8);
+    std::strcpy(sourceDir, "A:\\");
+    std::strcpy(destPath, "C:\\TARN3");
+    destDrive = 'C';
+    destDriveNumber = 3;
+    destClassKnown = 1;
+    destClass = 3;
+  }
+
+  void FloppyDestination() {
+    std::strcpy(destPath, "B:\\");
+    destDrive = 'B';
+    destDriveNumber = 2;
+    destIsFloppy = 1;
+    destClassKnown = 0;
+    destClass = 0;
+  }
+
+  // Loads the script from the Program Disk and runs it: -1 when it returns, else the exit status.
+  int Run() {
+    return tm->Catch([] {
+      LoadScript();
+      RunScript(scriptCommands);
+    });
+  }
+};
+
+std::string Pattern(size_t size, char seed) {
+  std::string s(size, '\0');
+  for (size_t i = 0; i < size; ++i) s[i] = char(seed + i * 7 + i / 251);
+  return s;
+}
+
+TEST(Interpreter, HardDiskCopiesEveryFileLineWhateverItsLevel) {
+  Installation in;
+  in.memory = 64 * 1024;  // the large file goes in three pieces
+  const std::string big = Pattern(150000, 'b');
+  in.program.Write("A.EXE", "program");
+  in.program.Write("SUB/B.DAT", "bee");
+  in.program.Write("SUB/C.DAT", "sea");
+  in.program.Write("SUB/D.TXT", "dee");
+  in.program.Write("HI.DAT", "high");
+  in.program.Write("BIG.LIB", big);
+  in.Start(
+      "@NewDisk @Removable\n"
+      "\\A.EXE @Fixed\n"
+      "\\SUB\\*.DAT @VeryHigh\n"
+      "@High \\HI.DAT\n"
+      "\\BIG.LIB\n"
+      "@NewDisk @VeryHigh\n"
+      "@Subdir EXTRA\n"
+      "\\SUB\\*.TXT @Low\n"
+      "@Fixed @Subdir FIXED\n"
+      "\\A.EXE\n"
+      "@Subdir\n"
+      "\\NONE\\*.*\n"
+      "@Low\n");
+  ASSERT_EQ(in.Run(), -1);
+
+  fs::path dest = in.hd.path() / "TARN3";
+  EXPECT_EQ(in.hd.Read("TARN3/A.EXE"), "program");
+  EXPECT_EQ(in.hd.Read("TARN3/B.DAT"), "bee");
+  EXPECT_EQ(in.hd.Read("TARN3/C.DAT"), "sea");
+  EXPECT_EQ(in.hd.Read("TARN3/HI.DAT"), "high");
+  EXPECT_TRUE(in.hd.Read("TARN3/BIG.LIB") == big) << "the pieces of a large file in order";
+  EXPECT_EQ(in.hd.Read("TARN3/EXTRA/D.TXT"), "dee");
+  EXPECT_EQ(in.hd.Read("TARN3/FIXED/A.EXE"), "program");
+  EXPECT_FALSE(fs::exists(dest / "D.TXT"));
+  EXPECT_FALSE(fs::exists(dest / "SUB")) << "source directories are not reproduced";
+  EXPECT_EQ(newDiskPending, 0) << "no new disk is asked for on a hard disk";
+  EXPECT_TRUE(in.steps->screens.empty()) << "no key wait";
+}
+
+TEST(Interpreter, FloppyDestinationFollowsItsClass) {
+  Installation in;
+  TempDir blank1, blank2;
+  in.destinations = {Disk(blank1, nullptr, "360K"), Disk(blank2, nullptr, "360K")};
+  for (const char* name : {"A.DAT", "HI.DAT", "LOW.DAT", "FIX.DAT", "VH.DAT", "SUB/S.DAT"})
+    in.program.Write(name, name);
+  in.Start(
+      "@NewDisk @Low\n"        // class not known yet: no effect
+      "@Low @Subdir EARLY\n"   // an undetermined class counts as 0: skipped
+      "@NewDisk @Removable\n"  // the first fresh disk
+      "\\A.DAT\n"
+      "\\HI.DAT @High\n"  // staged, class unknown; dropped when written to 360K
+      "@Subdir\n"         // writes: TARN1 in, class 1 known
+      "@NewDisk @High\n"  // not the class: no effect
+      "\\LOW.DAT @Low\n"
+      "@Fixed \\FIX.DAT\n"
+      "\\VH.DAT @VeryHigh\n"     // above the known class: skipped
+      "@Fixed @Subdir FIXDIR\n"  // skipped on a floppy
+      "@NewDisk @Low\n"          // takes effect
+      "@Low @Subdir LOWDIR\n"
+      "@Fixed @Next \"Printer Disk\" PRINTER\n"  // not asked for on a floppy
+      "\\SUB\\*.DAT\n");
+  in.FloppyDestination();
+  in.steps->Insert('B', 1);
+  in.steps->Key(kKeyEnter);
+  ASSERT_EQ(in.Run(), -1);
+
+  ASSERT_EQ(in.steps->screens.size(), 1u) << "only the second new disk is asked for";
+  EXPECT_TRUE(Has(in.steps->screens[0], "Put a new, formatted disk in drive B:"));
+  EXPECT_EQ(blank1.Read("A.DAT"), "A.DAT");
+  EXPECT_EQ(blank1.Read("LOW.DAT"), "LOW.DAT");
+  for (const char* absent : {"HI.DAT", "FIX.DAT", "VH.DAT", "EARLY", "FIXDIR", "S.DAT"}) {
+    SCOPED_TRACE(absent);
+    EXPECT_FALSE(fs::exists(blank1.path() / absent));
+    EXPECT_FALSE(fs::exists(blank2.path() / absent));
+  }
+  EXPECT_EQ(blank2.Read("LOWDIR/S.DAT"), "SUB/S.DAT");
+  EXPECT_FALSE(fs::exists(blank2.path() / "LOW.DAT"));
+  EXPECT_EQ(destClass, 1);
+  EXPECT_STREQ(copyDiskLabel, "TARN2");
+  EXPECT_STREQ(sourceVolume, "PROGRAM    ");
+}
+
+TEST(Interpreter, OneDriveBringsTheSourceDiskBackBeforeASearch) {
+  Installation in;
+  TempDir blank;
+  in.moreA = {Disk(blank, nullptr, "720K")};
+  const int kBlank = Installation::kExtra + 1;
+  in.program.Write("A.DAT", "a");
+  in.program.Write("B.DAT", "b");
+  in.Start("@NewDisk @Removable\n\\A.DAT\n@Subdir\n\\B.DAT\n");
+  std::strcpy(destPath, "A:\\");
+  destDrive = 'A';
+  destDriveNumber = 1;
+  destIsFloppy = 1;
+  destClassKnown = 0;
+  destClass = 0;
+  sameDrive = 1;
+  in.steps->Insert('A', kBlank);
+  in.steps->Key(kKeyEnter);
+  in.steps->Insert('A', Installation::kProgram);
+  in.steps->Key(kKeyEnter);
+  in.steps->Insert('A', kBlank);
+  in.steps->Key(kKeyEnter);
+  ASSERT_EQ(in.Run(), -1);
+
+  ASSERT_EQ(in.steps->screens.size(), 3u);
+  EXPECT_TRUE(Has(in.steps->screens[0], "Put a new, formatted disk in drive A:"));
+  EXPECT_TRUE(Has(in.steps->screens[1], "Place the Program Disk in drive A:"))
+      << "asked for before B.DAT is searched for, with the copy disk in the drive";
+  EXPECT_TRUE(Has(in.steps->screens[2], "Put the previous copy disk in drive A:"));
+  EXPECT_EQ(blank.Read("A.DAT"), "a");
+  EXPECT_EQ(blank.Read("B.DAT"), "b");
+}
+
+struct NextCase {
+  const char* label;
+  const char* prompt;
+  int medium;
+  const char* notice;  // the screen above the request, or null
+};
+
+TEST(Interpreter, NextDiskAsksUntilItsLabelIsInTheDrive) {
+  const NextCase cases[] = {
+      {"PRINTER", "Printer Disk", Installation::kPrinter,
+       "Tarnwell supports many popular printers with special"},
+      {"UTILITY", "Utilities Disk", Installation::kUtility,
+       "Tarnwell 3 has special utilities that allow you to import"},
+      {"extra", "Extra Disk", Installation::kExtra, nullptr},
+  };
+  for (const NextCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Installation in;
+    in.printer.Write("P.DAT", "PRINTER");
+    in.utility.Write("P.DAT", "UTILITY");
+    in.extra.Write("P.DAT", "extra");
+    in.Start(std::string("@Next \"") + c.prompt + "\" " + c.label + "\n\\P.DAT\n");
+    in.steps->Key(kKeyEnter);  // the Program Disk is still in the drive
+    in.steps->Insert('A', c.medium);
+    in.steps->Key(kKeyEnter);  // the message box, the right disk now in
+    ASSERT_EQ(in.Run(), -1);
+
+    ASSERT_EQ(in.steps->screens.size(), 2u);
+    const std::string& request = in.steps->screens[0];
+    const std::string place = std::string("Place ") + c.prompt + " in drive A: and press  Enter :";
+    EXPECT_EQ(Row(request, 5).substr(6, 11), " Next disk ");
+    EXPECT_EQ(Row(request, 17).substr(10, place.size()), place);
+    EXPECT_EQ(Has(request, "Tarnwell"), c.notice != nullptr);
+    if (c.notice) {
+      EXPECT_EQ(Row(request, 7).substr(7, std::strlen(c.notice)), c.notice);
+    }
+    EXPECT_TRUE(Has(in.steps->screens[1], "Incorrect disk!  Place the correct disk in the drive."));
+
+    char label[12] = {};
+    PadLabel(label, c.label);
+    EXPECT_TRUE(SameLabel(sourceVolume, label)) << sourceVolume;
+    EXPECT_STREQ(sourcePrompt, c.prompt);
+    EXPECT_EQ(in.hd.Read("TARN3/P.DAT"), c.label) << "the file comes from the new disk";
+  }
+}
+
+TEST(Interpreter, SampleDiskDeclinedEndsTheScript) {
+  struct Case {
+    char answer;
+    bool copied;
+  };
+  for (const Case c : {Case{'n', false}, Case{'Y', true}}) {
+    SCOPED_TRACE(c.answer);
+    Installation in;
+    in.sample.Write("TOUR.TCH", "chart");
+    in.Start(
+        "@Next \"Sample Disk\" SAMPLE\n"
+        "@Subdir SAMPLES\n"
+        "\\*.TCH\n"
+        "@Next \"Extra Disk\" EXTRA\n");
+    in.steps->Type(std::string(1, c.answer));
+    if (c.copied) {
+      in.steps->Insert('A', Installation::kSample);
+      in.steps->Key(kKeyEnter);
+      in.steps->Insert('A', Installation::kExtra);
+      in.steps->Key(kKeyEnter);
+    }
+    ASSERT_EQ(in.Run(), -1);
+
+    const std::string& question = in.steps->screens[0];
+    const std::string charts = "charts copied to your hard disk.";
+    const std::string ask = "Would you like these sample files copied? (Y/N):";
+    EXPECT_EQ(Row(question, 9).substr(7, charts.size()), charts);
+    EXPECT_EQ(Row(question, 11).substr(7, ask.size()), ask);
+    EXPECT_EQ(in.steps->screens.size(), c.copied ? 3u : 1u);
+    EXPECT_EQ(fs::exists(in.hd.path() / "TARN3/SAMPLES/TOUR.TCH"), c.copied);
+    if (!c.copied) {
+      EXPECT_STREQ(sourceVolume, "PROGRAM    ");
+    }
+  }
+}
+
+TEST(Interpreter, EnterSpecDirMakesTheDirectoryPartCurrent) {
+  struct Case {
+    const char* spec;
+    const char* dirPart;
+    const char* current;  // the current directory of A: afterwards
+  };
+  const Case cases[] = {
+      {"\\UTIL\\*.EXE", "\\UTIL", "UTIL"},
+      {"\\UTIL\\DEEP\\A.B", "\\UTIL\\DEEP", "UTIL\\DEEP"},
+      {"\\*.*", "", ""},
+      {"NAME.EXE", "NAME.EXE", "UTIL"},  // no backslash: used whole, the directory kept
+  };
+  Installation in;
+  in.program.Sub("UTIL/DEEP");
+  in.Start("");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spec);
+    if (c.spec[0] != '\\') DosChangeDir("\\UTIL");
+    EXPECT_STREQ(EnterSpecDir(c.spec), c.dirPart);
+    char current[64] = {};
+    ASSERT_TRUE(DosGetCurrentDir(1, current));
+    EXPECT_STREQ(current, c.current);
+  }
+  const std::string tooLong(200, 'X');
+  EXPECT_EQ(std::strlen(EnterSpecDir(tooLong.c_str())), size_t(kPathSize - 1));
+}
+
+}  // namespace
