@@ -1,4 +1,3 @@
-// Placeholder until the keyboard lands: lets the tree link.
 #include "machine/io/keyboard.h"
 
 #include "machine/machine.h"
@@ -6,8 +5,11 @@
 namespace machine {
 
 uint16_t Keyboard::ReadKey() {
-  if (buffer_.empty() && machine_.presenter) machine_.presenter->WaitForKey();
-  if (buffer_.empty()) Terminate(75);
+  // A presenter brings a key or ends the run; without one no key can come.
+  while (buffer_.empty()) {
+    if (!machine_.presenter) Terminate(75);
+    machine_.presenter->WaitForKey();
+  }
   uint16_t k = buffer_.front();
   buffer_.pop_front();
   return k;
@@ -17,6 +19,20 @@ bool Keyboard::KeyWaiting(uint16_t* key) {
   if (buffer_.empty()) return false;
   *key = buffer_.front();
   return true;
+}
+
+void Keyboard::Type(uint16_t key) {
+  if (buffer_.size() >= kBufferKeys) {
+    if (machine_.presenter) machine_.presenter->Beep();
+    return;
+  }
+  buffer_.push_back(key);
+}
+
+void Keyboard::CtrlBreak() {
+  buffer_.clear();
+  RaiseBreak();
+  buffer_.push_back(0x0000);
 }
 
 }  // namespace machine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -11,6 +12,9 @@ class Machine;
 // Keys come from the presenter: the terminal or a key script.
 class Keyboard {
  public:
+  // The BIOS buffer holds 15 keys; one more is refused with a beep.
+  static constexpr size_t kBufferKeys = 15;
+
   explicit Keyboard(Machine& machine) : machine_(machine) {}
 
   // AH=00h: waits for a key and takes it from the buffer.
@@ -18,8 +22,11 @@ class Keyboard {
   // AH=01h: the key waiting in the buffer, without taking it.
   bool KeyWaiting(uint16_t* key);
 
-  // A key typed into the BIOS buffer (the terminal presenter does this).
-  void Type(uint16_t key) { buffer_.push_back(key); }
+  // A key typed into the BIOS buffer (the presenters do this).
+  void Type(uint16_t key);
+  // Ctrl-Break as the BIOS keyboard interrupt handles it: the buffer is
+  // emptied, INT 1Bh runs, and 0000h goes into the buffer.
+  void CtrlBreak();
   // INT 1Bh, as the BIOS raises it for Ctrl-Break: DOS acts on it at its next check.
   void RaiseBreak() { breakPending_ = true; }
   // DOS takes the pending break when it checks for one.

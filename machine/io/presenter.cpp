@@ -1,17 +1,14 @@
-// Placeholder until the presenters land: lets the tree link.
 #include "machine/io/presenter.h"
 
-namespace machine {
-namespace {
-class NullPresenter : public Presenter {
- public:
-  void WaitForKey() override {}
-  void Finish(int) override {}
-};
-}  // namespace
+#include "machine/io/script_presenter.h"
+#include "machine/io/terminal_presenter.h"
+#include "machine/machine.h"
 
-std::unique_ptr<Presenter> MakePresenter(Machine&, std::string*) {
-  return std::make_unique<NullPresenter>();
+namespace machine {
+
+std::unique_ptr<Presenter> MakePresenter(Machine& machine, std::string* error) {
+  if (!machine.config.keysFile.empty()) return ScriptPresenter::Make(machine, error);
+  return TerminalPresenter::Make(machine, error);
 }
 
 }  // namespace machine

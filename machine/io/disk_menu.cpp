@@ -1,0 +1,93 @@
+#include "machine/io/disk_menu.h"
+
+#include <sys/stat.h>
+
+#include "machine/io/status_line.h"
+#include "machine/media/floppy_format.h"
+#include "machine/media/open_medium.h"
+
+namespace machine {
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+  size_t cut = path.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+std::string FileName(const std::string& path) {
+  size_t cut = path.find_last_of('/');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The first newdiskN.img that does not exist yet in dir.
+std::string FreeImagePath(const std::string& dir) {
+  for (int n = 1;; ++n) {
+    std::string path =
+        dir + (dir.back() == '/' ? "" : "/") + "newdisk" + std::to_string(n) + ".img";
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return path;
+  }
+}
+
+}  // namespace
+
+std::vector<DiskMenuItem> DiskMenuItems(const DriveTable& drives, char letter) {
+  std::vector<DiskMenuItem> items;
+  const FloppyDrive* f = drives.Floppy(letter);
+  if (!f) return items;
+  for (size_t i = 0; i < f->box.size(); ++i) {
+    DiskMenuItem item;
+    item.index = int(i);
+    item.current = f->inDrive == int(i);
+    item.text = std::to_string(i + 1) + " " + ShownHostName(FileName(f->box[i].spec.path));
+    std::string label = ShownLabel(*f->box[i].medium);
+    if (!label.empty()) item.text += " [" + label + "]";
+    items.push_back(item);
+  }
+  DiskMenuItem fresh;
+  fresh.kind = DiskMenuItem::Kind::kNewDisk;
+  fresh.text = "new formatted disk";
+  items.push_back(fresh);
+  DiskMenuItem eject;
+  eject.kind = DiskMenuItem::Kind::kEject;
+  eject.text = "eject";
+  items.push_back(eject);
+  return items;
+}
+
+bool ApplyDiskMenuItem(DriveTable& drives, char letter, const DiskMenuItem& item,
+                       std::string* error) {
+  FloppyDrive* f = drives.Floppy(letter);
+  if (!f) {
+    *error = std::string("drive ") + letter + ": is not a floppy drive";
+    return false;
+  }
+  switch (item.kind) {
+    case DiskMenuItem::Kind::kInsert:
+      if (drives.Insert(letter, item.index)) return true;
+      *error = "no such medium in the box";
+      return false;
+    case DiskMenuItem::Kind::kEject:
+      drives.Eject(letter);
+      return true;
+    case DiskMenuItem::Kind::kNewDisk:
+      break;
+  }
+  MediumSpec spec;
+  spec.format = std::string(DefaultFloppyFormat().name);
+  std::string dir = ".";
+  if (!f->box.empty()) {
+    spec.format = f->box.front().spec.format;
+    dir = DirectoryOf(f->box.front().spec.path);
+  }
+  spec.path = FreeImagePath(dir);
+  spec.create = true;
+  std::shared_ptr<Medium> medium = OpenFloppyMedium(spec, error);
+  if (!medium) return false;
+  f->box.push_back({spec, std::move(medium)});
+  f->inDrive = int(f->box.size()) - 1;
+  return true;
+}
+
+}  // namespace machine

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "machine/drives.h"
+
+namespace machine {
+
+// One choice of the disk menu for a floppy drive.
+struct DiskMenuItem {
+  enum class Kind { kInsert, kEject, kNewDisk };
+  Kind kind = Kind::kInsert;
+  int index = -1;        // kInsert: the medium's place in the box
+  std::string text;      // as the menu shows it (printable UTF-8)
+  bool current = false;  // kInsert: the medium now in the drive
+};
+
+// The choices for a drive: each medium of its box, a new formatted disk, eject.
+std::vector<DiskMenuItem> DiskMenuItems(const DriveTable& drives, char letter);
+
+// Carries out a choice. A new disk is an image file made next to the box's
+// first medium (newdisk1.img, ...) in its format, added to the box and put in
+// the drive; false with *error when it cannot be made.
+bool ApplyDiskMenuItem(DriveTable& drives, char letter, const DiskMenuItem& item,
+                       std::string* error);
+
+}  // namespace machine

@@ -1,0 +1,154 @@
+#include "machine/io/script_presenter.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "machine/io/screen_file.h"
+#include "machine/machine.h"
+
+namespace machine {
+namespace {
+
+std::string BaseName(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  size_t cut = p.find_last_of('/');
+  return cut == std::string::npos ? p : p.substr(cut + 1);
+}
+
+bool AllDigits(const std::string& s) {
+  if (s.empty() || s.size() > 6) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+ScriptPresenter::ScriptPresenter(Machine& machine, std::string name, std::vector<KeyAction> actions)
+    : machine_(machine),
+      name_(std::move(name)),
+      actions_(std::move(actions)),
+      media_(actions_.size(), -1),
+      recorder_(machine.config) {}
+
+std::unique_ptr<ScriptPresenter> ScriptPresenter::Make(Machine& machine, std::string* error) {
+  const std::string& file = machine.config.keysFile;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    *error = "cannot read the key script " + file;
+    return nullptr;
+  }
+  return FromText(machine, file, text.str(), error);
+}
+
+std::unique_ptr<ScriptPresenter> ScriptPresenter::FromText(Machine& machine,
+                                                           const std::string& name,
+                                                           const std::string& text,
+                                                           std::string* error) {
+  std::vector<KeyAction> actions;
+  KeyScriptError bad;
+  if (!ParseKeyScript(text, &actions, &bad)) {
+    *error = name + ":" + std::to_string(bad.line) + ": " + bad.message;
+    return nullptr;
+  }
+  std::unique_ptr<ScriptPresenter> p(new ScriptPresenter(machine, name, std::move(actions)));
+  if (!p->Check(error)) return nullptr;
+  return p;
+}
+
+int ScriptPresenter::ResolveMedium(const KeyAction& a, std::string* error) const {
+  const FloppyDrive* drive = machine_.drives.Floppy(a.drive);
+  std::string where = name_ + ":" + std::to_string(a.line) + ": ";
+  if (!drive) {
+    *error = where + "drive " + a.drive + ": is not a floppy drive";
+    return -1;
+  }
+  if (a.kind == KeyAction::Kind::kEject) return 0;
+  int count = int(drive->box.size());
+  if (AllDigits(a.text)) {
+    int n = std::stoi(a.text);
+    if (n >= 1 && n <= count) return n - 1;
+    *error = where + "drive " + a.drive + ": has " + std::to_string(count) +
+             " media in its box, not " + a.text;
+    return -1;
+  }
+  for (int i = 0; i < count; ++i)
+    if (drive->box[size_t(i)].spec.path == a.text) return i;
+  int found = -1;
+  for (int i = 0; i < count; ++i) {
+    if (BaseName(drive->box[size_t(i)].spec.path) != a.text) continue;
+    if (found >= 0) {
+      *error = where + "more than one medium of drive " + a.drive + ": is called " + a.text;
+      return -1;
+    }
+    found = i;
+  }
+  if (found < 0) *error = where + "drive " + a.drive + ": has no medium " + a.text + " in its box";
+  return found;
+}
+
+bool ScriptPresenter::Check(std::string* error) {
+  for (size_t i = 0; i < actions_.size(); ++i) {
+    const KeyAction& a = actions_[i];
+    if (a.kind != KeyAction::Kind::kInsert && a.kind != KeyAction::Kind::kEject) continue;
+    media_[i] = ResolveMedium(a, error);
+    if (media_[i] < 0) return false;
+  }
+  return recorder_.Prepare(error);
+}
+
+void ScriptPresenter::Fail(int status, const std::string& message) {
+  std::fprintf(stderr, "tarninst: %s\n", message.c_str());
+  Terminate(status);
+}
+
+void ScriptPresenter::WaitForKey() {
+  recorder_.AtKeyWait(machine_.video);
+  while (next_ < actions_.size()) {
+    const KeyAction& a = actions_[next_];
+    int medium = media_[next_];
+    ++next_;
+    switch (a.kind) {
+      case KeyAction::Kind::kKey:
+        machine_.keyboard.Type(a.key);
+        return;
+      case KeyAction::Kind::kCtrlBreak:
+        machine_.keyboard.CtrlBreak();
+        return;
+      case KeyAction::Kind::kInsert:
+        machine_.drives.Insert(a.drive, medium);
+        break;
+      case KeyAction::Kind::kEject:
+        machine_.drives.Eject(a.drive);
+        break;
+      case KeyAction::Kind::kExpect:
+        if (ScreenText(machine_.video, false).find(a.text) == std::string::npos)
+          Fail(65, name_ + ":" + std::to_string(a.line) + ": the screen does not show \"" + a.text +
+                       "\"");
+        break;
+    }
+  }
+  Fail(75, name_ + ": the key script ran out while the program waits for a key");
+}
+
+void ScriptPresenter::Finish(int) {
+  recorder_.AtExit(machine_.video);
+  // Expectations after the last key the program read are checked against the
+  // final screen, so that a script cannot end on an unchecked one.
+  for (size_t i = next_; i < actions_.size(); ++i) {
+    const KeyAction& a = actions_[i];
+    if (a.kind == KeyAction::Kind::kKey || a.kind == KeyAction::Kind::kCtrlBreak) break;
+    if (a.kind == KeyAction::Kind::kExpect &&
+        ScreenText(machine_.video, false).find(a.text) == std::string::npos)
+      std::fprintf(stderr, "tarninst: %s:%d: the final screen does not show \"%s\"\n",
+                   name_.c_str(), a.line, a.text.c_str());
+  }
+  if (!recorder_.Problem().empty())
+    std::fprintf(stderr, "tarninst: %s\n", recorder_.Problem().c_str());
+}
+
+}  // namespace machine

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine/io/key_script.h"
+#include "machine/io/presenter.h"
+#include "machine/io/screen_recorder.h"
+
+namespace machine {
+
+// Unattended runs: the keyboard is fed from a key script, one key at each BIOS
+// wait, and the screen goes to screen files.
+class ScriptPresenter : public Presenter {
+ public:
+  // Reads and parses config.keysFile and checks its drives and media against
+  // the machine; null with *error naming the file and line when it cannot run.
+  static std::unique_ptr<ScriptPresenter> Make(Machine& machine, std::string* error);
+  // The same for a script already in memory; name is what messages call it.
+  static std::unique_ptr<ScriptPresenter> FromText(Machine& machine, const std::string& name,
+                                                   const std::string& text, std::string* error);
+
+  void WaitForKey() override;
+  void Finish(int status) override;
+
+ private:
+  ScriptPresenter(Machine& machine, std::string name, std::vector<KeyAction> actions);
+  // The medium an insert names, as an index into the drive's box; -1 with *error.
+  int ResolveMedium(const KeyAction& a, std::string* error) const;
+  bool Check(std::string* error);
+  [[noreturn]] void Fail(int status, const std::string& message);
+
+  Machine& machine_;
+  std::string name_;
+  std::vector<KeyAction> actions_;
+  std::vector<int> media_;  // per action: the resolved box index of an insert
+  size_t next_ = 0;
+  ScreenRecorder recorder_;
+};
+
+}  // namespace machine

@@ -1,0 +1,153 @@
+#include "machine/io/status_line.h"
+
+#include "machine/io/cp437.h"
+#include "machine/machine.h"
+
+namespace machine {
+namespace {
+
+std::string wantedDisk;
+
+constexpr char kEllipsis[] = "\u2026";
+constexpr char kMenuKey[] = "F12: disks";
+
+size_t Utf8Length(const std::string& s) {
+  size_t n = 0;
+  for (char c : s)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// The first n characters of a UTF-8 text.
+std::string Utf8Prefix(const std::string& s, size_t n) {
+  size_t i = 0;
+  for (; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (n == 0) break;
+      --n;
+    }
+  }
+  return s.substr(0, i);
+}
+
+std::string Grouped(uint64_t n) {
+  std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ShownHostName(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char u = static_cast<unsigned char>(s[i]);
+    if (u >= 0x20 && u < 0x7F)
+      out += char(u);
+    else if ((u & 0xC0) != 0x80)
+      out += '?';
+  }
+  return out;
+}
+
+std::string Cp437Text(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) AppendUtf8(&out, Cp437ToUnicode(static_cast<uint8_t>(c)));
+  return out;
+}
+
+std::string ShownLabel(Medium& medium) {
+  std::string label;
+  bool present = false;
+  if (!medium.GetLabel(&label, &present).ok() || !present) return {};
+  while (!label.empty() && label.back() == ' ') label.pop_back();
+  return Cp437Text(label);
+}
+
+namespace {
+
+std::string LastPart(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  size_t cut = p.find_last_of('/');
+  return cut == std::string::npos ? p : p.substr(cut + 1);
+}
+
+std::string DriveText(const DriveStatus& d, bool shortNames) {
+  std::string s(1, d.letter);
+  s += ": ";
+  if (d.fixed) return s + (shortNames ? kEllipsis + std::string("/") + LastPart(d.name) : d.name);
+  if (d.empty) return s + "(empty)";
+  return s + d.name + " " + std::to_string(d.position) + "/" + std::to_string(d.boxSize);
+}
+
+std::string LeftPart(const MachineStatus& status, bool shortNames) {
+  std::string s;
+  auto add = [&s](const std::string& part) {
+    if (!s.empty()) s += "  ";
+    s += part;
+  };
+  for (const DriveStatus& d : status.drives) add(DriveText(d, shortNames));
+  if (!status.wantedDisk.empty()) add("wants: " + status.wantedDisk);
+  if (status.bytesCopied > 0) add("copied " + Grouped(status.bytesCopied));
+  return s;
+}
+
+}  // namespace
+
+std::string DriveStatusText(const DriveStatus& drive) { return DriveText(drive, false); }
+
+std::string StatusLineText(const MachineStatus& status, int width) {
+  size_t w = width > 0 ? size_t(width) : 0;
+  size_t right = sizeof kMenuKey - 1;
+  size_t budget = w > right + 2 ? w - right - 2 : 0;
+  std::string left = LeftPart(status, false);
+  if (Utf8Length(left) > budget) left = LeftPart(status, true);
+  if (Utf8Length(left) > budget)
+    left = budget > 0 ? Utf8Prefix(left, budget - 1) + kEllipsis : std::string();
+  size_t used = Utf8Length(left);
+  std::string line = left;
+  if (w >= right) {
+    line += std::string(w - right > used ? w - right - used : 0, ' ');
+    line += kMenuKey;
+  }
+  return Utf8Prefix(line, w);
+}
+
+MachineStatus GatherStatus(Machine& machine) {
+  MachineStatus status;
+  for (char letter : machine.drives.FloppyLetters()) {
+    const FloppyDrive* f = machine.drives.Floppy(letter);
+    DriveStatus d;
+    d.letter = letter;
+    d.boxSize = f ? int(f->box.size()) : 0;
+    if (!f || f->inDrive < 0 || f->inDrive >= d.boxSize) {
+      d.empty = true;
+    } else {
+      d.position = f->inDrive + 1;
+      const BoxMedium& m = f->box[size_t(f->inDrive)];
+      d.name = ShownLabel(*m.medium);
+      if (d.name.empty()) d.name = ShownHostName(LastPart(m.spec.path));
+    }
+    status.drives.push_back(d);
+  }
+  for (const FixedDriveSpec& fixed : machine.config.fixed) {
+    DriveStatus d;
+    d.letter = fixed.letter;
+    d.fixed = true;
+    d.name = ShownHostName(fixed.dir);
+    status.drives.push_back(d);
+  }
+  status.wantedDisk = Cp437Text(wantedDisk);
+  status.bytesCopied = machine.dos.BytesWritten();
+  return status;
+}
+
+void SetWantedDisk(const char* name) { wantedDisk = name ? name : ""; }
+const std::string& WantedDisk() { return wantedDisk; }
+
+}  // namespace machine

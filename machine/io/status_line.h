@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace machine {
+
+class Machine;
+class Medium;
+
+// What the line below the PC screen tells of one drive.
+struct DriveStatus {
+  char letter = 'A';
+  bool fixed = false;
+  bool empty = false;  // a floppy drive without a medium
+  std::string name;    // the medium's label or file name; a fixed drive's host directory
+  int position = 0;    // 1-based place of the medium in the drive's box
+  int boxSize = 0;
+};
+
+struct MachineStatus {
+  std::vector<DriveStatus> drives;
+  std::string wantedDisk;  // the disk the installer waits for, or empty
+  uint64_t bytesCopied = 0;
+};
+
+// One drive as the status line shows it ("A: PROGRAM 1/4", "B: (empty)").
+std::string DriveStatusText(const DriveStatus& drive);
+
+// The status line: the drives and their media, the disk asked for, the bytes
+// copied so far and the disk-menu key, in at most width columns.
+std::string StatusLineText(const MachineStatus& status, int width);
+
+// The status of the machine's drives now. Labels are shown through code page
+// 437 and host names with their control characters replaced, so that nothing
+// read from a disk reaches the terminal as a control sequence.
+MachineStatus GatherStatus(Machine& machine);
+
+// A host name as the terminal may show it: printable ASCII, '?' for the rest.
+std::string ShownHostName(const std::string& name);
+// Code page 437 bytes as UTF-8, control bytes as their glyphs.
+std::string Cp437Text(const std::string& bytes);
+// A medium's volume label through code page 437 without its trailing blanks;
+// empty when it has none or it cannot be read.
+std::string ShownLabel(Medium& medium);
+
+// The disk the installer now waits for, as its prompt names it ("Printer
+// Disk", code page 437); null or empty when it waits for none.
+void SetWantedDisk(const char* name);
+const std::string& WantedDisk();
+
+}  // namespace machine

@@ -1,0 +1,71 @@
+#include "machine/io/disk_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_machine.h"
+
+namespace machine {
+namespace {
+
+using testing_support::TempDir;
+using testing_support::TestMachine;
+
+class DiskMenu : public testing::Test {
+ protected:
+  void SetUp() override {
+    MediumSpec one, two;
+    one.path = dir.Sub("box/one");
+    one.label = "PROGRAM";
+    two.path = dir.Sub("box/two");
+    two.format = "360K";
+    config.boxA = {one, two};
+  }
+  TempDir dir;
+  MachineConfig config;
+};
+
+TEST_F(DiskMenu, OffersTheBoxANewDiskAndEject) {
+  TestMachine t(config);
+  std::vector<DiskMenuItem> items = DiskMenuItems(t.m().drives, 'A');
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].text, "1 one [PROGRAM]");
+  EXPECT_TRUE(items[0].current);
+  EXPECT_EQ(items[1].text, "2 two");
+  EXPECT_FALSE(items[1].current);
+  EXPECT_EQ(items[2].kind, DiskMenuItem::Kind::kNewDisk);
+  EXPECT_EQ(items[3].kind, DiskMenuItem::Kind::kEject);
+  // On a one-floppy machine B: is A:'s phantom: the same box.
+  EXPECT_EQ(DiskMenuItems(t.m().drives, 'B').size(), 4u);
+  EXPECT_TRUE(DiskMenuItems(t.m().drives, 'C').empty());
+}
+
+TEST_F(DiskMenu, ChangesAndEjectsTheMedium) {
+  TestMachine t(config);
+  DriveTable& drives = t.m().drives;
+  std::vector<DiskMenuItem> items = DiskMenuItems(drives, 'A');
+  std::string error;
+  ASSERT_TRUE(ApplyDiskMenuItem(drives, 'A', items[1], &error)) << error;
+  EXPECT_EQ(drives.Floppy('A')->inDrive, 1);
+  ASSERT_TRUE(ApplyDiskMenuItem(drives, 'A', items[3], &error)) << error;
+  EXPECT_EQ(drives.MediumIn('A'), nullptr);
+}
+
+TEST_F(DiskMenu, ANewDiskIsAFreshImageBesideTheBox) {
+  TestMachine t(config);
+  DriveTable& drives = t.m().drives;
+  dir.Write("box/newdisk1.img", "taken");
+  std::string error;
+  ASSERT_TRUE(ApplyDiskMenuItem(drives, 'A', DiskMenuItems(drives, 'A')[2], &error)) << error;
+  const FloppyDrive* f = drives.Floppy('A');
+  ASSERT_EQ(f->box.size(), 3u);
+  EXPECT_EQ(f->inDrive, 2);
+  EXPECT_EQ(f->box[2].spec.path, dir.str() + "/box/newdisk2.img");
+  EXPECT_EQ(dir.Read("box/newdisk1.img"), "taken");
+  // The format of the box's first medium.
+  EXPECT_EQ(std::filesystem::file_size(f->box[2].spec.path), 2880u * 512);
+}
+
+}  // namespace
+}  // namespace machine

@@ -1,0 +1,218 @@
+// The interactive terminal driven through tmux: a small program of our own
+// (this test binary, run inside tmux with TARN_TERMINAL_DEMO set) and the
+// real installer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "machine/machine.h"
+#include "support/test_machine.h"
+
+namespace machine {
+namespace {
+
+using testing_support::TempDir;
+
+std::string Quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+// One tmux server of our own with one pane running a command.
+class Tmux {
+ public:
+  Tmux(const TempDir& dir, int cols, int rows, const std::string& command) {
+    setenv("LANG", "C.UTF-8", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    dir.Write("tmux.conf", "set -g remain-on-exit on\nset -g status off\n");
+    static int sessions = 0;
+    base_ = "tmux -u -L tarn-io-" + std::to_string(getpid()) + "-" + std::to_string(++sessions) +
+            " -f " + Quoted(dir.str() + "/tmux.conf");
+    Run("new-session -d -s t -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
+        Quoted("exec env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color " + command));
+  }
+  ~Tmux() { Run("kill-server"); }
+
+  std::string Run(const std::string& args) const {
+    return Output(base_ + " " + args + " 2>/dev/null");
+  }
+  std::string Screen() const { return Run("capture-pane -p -t t"); }
+  void Keys(const std::string& keys) const { Run("send-keys -t t " + keys); }
+  bool Dead() const { return Run("display-message -p -t t '#{pane_dead}'") == "1\n"; }
+  std::string Pid() const {
+    std::string pid = Run("display-message -p -t t '#{pane_pid}'");
+    return pid.substr(0, pid.find('\n'));
+  }
+
+  // Waits until the pane shows text (and, with dead, its program has ended).
+  bool WaitFor(const std::string& text, bool dead = false) const {
+    for (int i = 0; i < 200; ++i) {
+      if (Screen().find(text) != std::string::npos && (!dead || Dead())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  std::string base_;
+};
+
+std::string DemoCommand() {
+  char self[4096] = {};
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string exe = n > 0 ? std::string(self, size_t(n)) : std::string();
+  return "TARN_TERMINAL_DEMO=1 " + exe + " --gtest_filter=TerminalDemo.Program";
+}
+
+void Put(int row, int col, const std::string& bytes, uint8_t attr) {
+  uint8_t* cells = Current().video.MutableCells();
+  for (size_t i = 0; i < bytes.size() && col + int(i) < 80; ++i) {
+    cells[(row * 80 + col + int(i)) * 2] = uint8_t(bytes[i]);
+    cells[(row * 80 + col + int(i)) * 2 + 1] = attr;
+  }
+}
+
+// Shows a frame, echoes each key's code, and stops at Ctrl-C or Ctrl-Break.
+int DemoProgram(int, char**) {
+  Put(0, 0, "\xC9" + std::string(78, '\xCD') + "\xBB", 0x1F);
+  Put(1, 2, "TERMINAL DEMO", 0x1E);
+  Put(2, 2, "bytes \x1B[2J\x07\x0D end", 0x4F);
+  Current().video.SetCursorPos(0, 4, 2);
+  for (;;) {
+    uint16_t key = Current().keyboard.ReadKey();
+    if (Current().keyboard.TakeBreak()) {
+      Put(6, 2, "Ctrl-Break seen", 0x07);
+      return 0;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "key %04X", key);
+    Put(4, 2, text, 0x07);
+    if (key == 0x2E03) {
+      Put(6, 2, "Stopped by Ctrl-C", 0x0C);
+      return 0;
+    }
+  }
+}
+
+TEST(TerminalDemo, Program) {
+  if (!std::getenv("TARN_TERMINAL_DEMO")) GTEST_SKIP() << "the tmux tests run this inside tmux";
+  TempDir dir;
+  MachineConfig config;
+  MediumSpec a;
+  a.path = dir.Sub("one");
+  a.label = "DEMO";
+  config.boxA = {a};
+  EXPECT_EQ(machine::Run(config, DemoProgram), 0);
+}
+
+class Terminal : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  }
+  TempDir dir;
+};
+
+TEST_F(Terminal, DrawsTheScreenAndDecodesKeys) {
+  Tmux tmux(dir, 80, 26, DemoCommand());
+  ASSERT_TRUE(tmux.WaitFor("TERMINAL DEMO")) << tmux.Screen();
+  std::string screen = tmux.Screen();
+  EXPECT_NE(screen.find("\u2554\u2550\u2550"), std::string::npos) << screen;
+  // Control bytes in video memory show as their glyphs and do nothing.
+  EXPECT_NE(screen.find("bytes \u2190[2J\u2022\u266A end"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("A: DEMO 1/1"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("F12: disks"), std::string::npos) << screen;
+  struct Case {
+    const char* keys;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"Enter", "1C0D"},  {"a", "1E61"},     {"M-h", "2300"},    {"Escape", "011B"},
+      {"Up", "4800"},     {"Left", "4B00"},  {"Home", "4700"},   {"End", "4F00"},
+      {"PPage", "4900"},  {"NPage", "5100"}, {"IC", "5200"},     {"DC", "5300"},
+      {"C-Home", "7700"}, {"C-End", "7500"}, {"BSpace", "0E08"}, {"Tab", "0F09"},
+      {"F1", "3B00"},     {"F11", "8500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    tmux.Keys(c.keys);
+    EXPECT_TRUE(tmux.WaitFor(std::string("key ") + c.code)) << tmux.Screen();
+  }
+  tmux.Keys("C-c");
+  ASSERT_TRUE(tmux.WaitFor("Stopped by Ctrl-C", true)) << tmux.Screen();
+  // The final screen stays in the terminal after it is restored.
+  screen = tmux.Screen();
+  EXPECT_NE(screen.find("key 2E03"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("F12: disks"), std::string::npos) << screen;
+}
+
+TEST_F(Terminal, SigintActsAsCtrlBreak) {
+  Tmux tmux(dir, 80, 26, DemoCommand());
+  ASSERT_TRUE(tmux.WaitFor("TERMINAL DEMO")) << tmux.Screen();
+  ASSERT_EQ(std::system(("kill -INT " + tmux.Pid()).c_str()), 0);
+  EXPECT_TRUE(tmux.WaitFor("Ctrl-Break seen", true)) << tmux.Screen();
+}
+
+TEST_F(Terminal, SigtermLeavesThePcScreenAndDies) {
+  Tmux tmux(dir, 80, 26, DemoCommand());
+  ASSERT_TRUE(tmux.WaitFor("TERMINAL DEMO")) << tmux.Screen();
+  ASSERT_EQ(std::system(("kill -TERM " + tmux.Pid()).c_str()), 0);
+  // Back on the shell's screen: what the test binary printed before the run.
+  EXPECT_TRUE(tmux.WaitFor("RUN      ] TerminalDemo.Program", true)) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("TERMINAL DEMO"), std::string::npos) << tmux.Screen();
+}
+
+TEST_F(Terminal, ASmallTerminalGetsAMessageUntilItGrows) {
+  Tmux tmux(dir, 80, 24, DemoCommand());
+  ASSERT_TRUE(tmux.WaitFor("at least 80 x 26")) << tmux.Screen();
+  tmux.Keys("Enter");
+  tmux.Run("resize-window -t t -x 80 -y 26");
+  ASSERT_TRUE(tmux.WaitFor("TERMINAL DEMO")) << tmux.Screen();
+  // Keys typed at the message were not taken.
+  EXPECT_EQ(tmux.Screen().find("key 1C0D"), std::string::npos);
+  tmux.Keys("Enter");
+  EXPECT_TRUE(tmux.WaitFor("key 1C0D")) << tmux.Screen();
+}
+
+TEST_F(Terminal, F12ChangesTheMediumWithoutReachingTheProgram) {
+  Tmux tmux(dir, 80, 26, DemoCommand());
+  ASSERT_TRUE(tmux.WaitFor("A: DEMO 1/1")) << tmux.Screen();
+  tmux.Keys("F12");
+  ASSERT_TRUE(tmux.WaitFor("eject")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("* 1 one [DEMO]"), std::string::npos) << tmux.Screen();
+  tmux.Keys("Down Down Enter");
+  EXPECT_TRUE(tmux.WaitFor("A: (empty)")) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("key "), std::string::npos) << tmux.Screen();
+}
+
+TEST_F(Terminal, TheInstallerShowsItsWelcomeAndLeavesTheAbortReadable) {
+  TempDir disk;
+  Tmux tmux(dir, 80, 26, std::string(TARN_BINARY) + " -A " + Quoted(disk.str()));
+  ASSERT_TRUE(tmux.WaitFor("Welcome to the Tarnwell 3 Installation Program.")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("INSTALLATION PROGRAM for Tarnwell 3"), std::string::npos);
+  tmux.Keys("Enter");
+  tmux.Keys("C-c");
+  EXPECT_TRUE(tmux.WaitFor("--- Installation aborted. ---", true)) << tmux.Screen();
+}
+
+}  // namespace
+}  // namespace machine
