@@ -99,7 +99,7 @@ int Run(const MachineConfig& config, int (*program)(int argc, char** argv)) {
     return 70;
   }
   m->presenter->Finish(status);
-  return status;
+  return m->presenter->Outcome(status);
 }
 
 }  // namespace machine

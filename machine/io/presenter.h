@@ -23,6 +23,9 @@ class Presenter {
   virtual void Beep() {}
   // The run ends with this status: write the final screen, restore the terminal.
   virtual void Finish(int status) = 0;
+  // The status the run ends with, given the program's, once Finish has run: an
+  // expectation the final screen does not meet turns it into 65.
+  virtual int Outcome(int status) { return status; }
 };
 
 // The presenter the configuration asks for: a key script when --keys is given,

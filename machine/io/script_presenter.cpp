@@ -143,9 +143,11 @@ void ScriptPresenter::Finish(int) {
     const KeyAction& a = actions_[i];
     if (a.kind == KeyAction::Kind::kKey || a.kind == KeyAction::Kind::kCtrlBreak) break;
     if (a.kind == KeyAction::Kind::kExpect &&
-        ScreenText(machine_.video, false).find(a.text) == std::string::npos)
+        ScreenText(machine_.video, false).find(a.text) == std::string::npos) {
       std::fprintf(stderr, "tarninst: %s:%d: the final screen does not show \"%s\"\n",
                    name_.c_str(), a.line, a.text.c_str());
+      finalExpectFailed_ = true;
+    }
   }
   if (!recorder_.Problem().empty())
     std::fprintf(stderr, "tarninst: %s\n", recorder_.Problem().c_str());

@@ -23,6 +23,7 @@ class ScriptPresenter : public Presenter {
 
   void WaitForKey() override;
   void Finish(int status) override;
+  int Outcome(int status) override { return finalExpectFailed_ ? 65 : status; }
 
  private:
   ScriptPresenter(Machine& machine, std::string name, std::vector<KeyAction> actions);
@@ -37,6 +38,7 @@ class ScriptPresenter : public Presenter {
   std::vector<int> media_;  // per action: the resolved box index of an insert
   size_t next_ = 0;
   ScreenRecorder recorder_;
+  bool finalExpectFailed_ = false;
 };
 
 }  // namespace machine
