@@ -1,0 +1,115 @@
+#include "machine/media/sector_device.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "machine/media/host_errors.h"
+
+namespace machine {
+
+Status MemoryDevice::Read(uint64_t offset, uint8_t* dst, size_t len) {
+  if (len == 0) return Status::Ok();
+  if (offset > bytes_.size() || len > bytes_.size() - offset)
+    return Status::Hard(Critical::kSectorNotFound);
+  std::memcpy(dst, bytes_.data() + offset, len);
+  return Status::Ok();
+}
+
+Status MemoryDevice::Write(uint64_t offset, const uint8_t* src, size_t len) {
+  if (writeProtected_) return Status::Hard(Critical::kWriteProtected);
+  ++writes_;
+  if (writesLeft_ == 0 || len == 0) return Status::Ok();
+  if (writesLeft_ > 0) --writesLeft_;
+  if (offset + len > bytes_.size()) bytes_.resize(offset + len);
+  std::memcpy(bytes_.data() + offset, src, len);
+  return Status::Ok();
+}
+
+std::unique_ptr<FileDevice> FileDevice::Open(const std::string& path, bool readOnly,
+                                             std::string* error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = "medium " + path + " cannot be opened: " + std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    *error = "medium " + path + " is not a regular file";
+    return nullptr;
+  }
+  bool noWriteBits = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  return std::unique_ptr<FileDevice>(
+      new FileDevice(path, fd, uint64_t(st.st_size), readOnly || noWriteBits));
+}
+
+FileDevice::FileDevice(std::string path, int fd, uint64_t size, bool writeProtected)
+    : path_(std::move(path)), fd_(fd), size_(size), writeProtected_(writeProtected) {}
+
+FileDevice::~FileDevice() { ::close(fd_); }
+
+Status FileDevice::Read(uint64_t offset, uint8_t* dst, size_t len) {
+  while (len > 0) {
+    ssize_t n = ::pread(fd_, dst, len, off_t(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return HostError(errno, HostOp::kRead);
+    }
+    // The image ends before the sector: the disk has no such sector.
+    if (n == 0) return Status::Hard(Critical::kSectorNotFound);
+    dst += n;
+    offset += uint64_t(n);
+    len -= size_t(n);
+  }
+  return Status::Ok();
+}
+
+// Reopens the same file (not whatever now has its name) for writing.
+Status FileDevice::OpenForWriting() {
+  int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    int err = errno;
+    if (err == EACCES || err == EPERM || err == EROFS) {
+      writeProtected_ = true;
+      return Status::Hard(Critical::kWriteProtected);
+    }
+    return HostError(err, HostOp::kWrite);
+  }
+  struct stat was {
+  }, now{};
+  if (::fstat(fd_, &was) != 0 || ::fstat(fd, &now) != 0 || was.st_dev != now.st_dev ||
+      was.st_ino != now.st_ino) {
+    ::close(fd);
+    return Status::Hard(Critical::kWriteFault);
+  }
+  ::close(fd_);
+  fd_ = fd;
+  writable_ = true;
+  return Status::Ok();
+}
+
+Status FileDevice::Write(uint64_t offset, const uint8_t* src, size_t len) {
+  if (writeProtected_) return Status::Hard(Critical::kWriteProtected);
+  if (!writable_) {
+    Status s = OpenForWriting();
+    if (!s.ok()) return s;
+  }
+  while (len > 0) {
+    ssize_t n = ::pwrite(fd_, src, len, off_t(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return HostError(errno, HostOp::kWrite);
+    }
+    src += n;
+    offset += uint64_t(n);
+    len -= size_t(n);
+    if (offset > size_) size_ = offset;
+  }
+  return Status::Ok();
+}
+
+}  // namespace machine
