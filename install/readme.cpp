@@ -1,0 +1,217 @@
+#include "install/readme.h"
+
+#include <cstdint>
+
+#include "dos/disk_id.h"
+#include "dos/dos.h"
+#include "dos/heap.h"
+#include "install/frame.h"
+#include "install/state.h"
+#include "tui/keys.h"
+#include "tui/list_view.h"
+#include "tui/message.h"
+#include "tui/printf.h"
+#include "tui/video.h"
+
+namespace {
+
+const char kReadmeName[] = "readme";
+const char kWrongDisk[] = "Incorrect disk!  Place the correct disk in the drive.";
+const char kNoMemory[] = "Not enough memory to view readme file.";
+constexpr int kReadChars = 131;   // one read, its line feed included
+constexpr uint32_t kSlack = 133;  // the largest read, its zero and a last line's zero
+
+// One line of the list view: the link and the text, as the view expects.
+struct ReadmeLine {
+  ReadmeLine* next;
+  char* text;
+};
+
+// A text-mode stream over a DOS handle, as a C runtime opens one: a carriage
+// return before a line feed is dropped and Ctrl-Z ends the file.
+struct TextStream {
+  int handle;
+  uint16_t pos;
+  uint16_t len;
+  int ended;
+  uint8_t buffer[512];
+};
+
+bool Fill(TextStream* s) {
+  if (s->ended) return false;
+  int32_t got = DosReadNear(s->handle, s->buffer, sizeof s->buffer);
+  if (got <= 0) {
+    s->ended = 1;
+    return false;
+  }
+  s->pos = 0;
+  s->len = uint16_t(got);
+  return true;
+}
+
+int PeekRaw(TextStream* s) {
+  if (s->pos == s->len && !Fill(s)) return -1;
+  return s->buffer[s->pos];
+}
+
+int GetText(TextStream* s) {
+  int c = PeekRaw(s);
+  if (c < 0) return -1;
+  if (c == 0x1A) {
+    s->ended = 1;
+    s->pos = s->len;
+    return -1;
+  }
+  ++s->pos;
+  if (c == '\r' && PeekRaw(s) == '\n') {
+    ++s->pos;
+    return '\n';
+  }
+  return c;
+}
+
+// Reads up to and including the next line feed, at most max characters, into
+// dst (no terminator); returns the count, 0 at the end of the file.
+int ReadLine(TextStream* s, char* dst, int max) {
+  int n = 0;
+  while (n < max) {
+    int c = GetText(s);
+    if (c < 0) break;
+    dst[n++] = char(c);
+    if (c == '\n') break;
+  }
+  return n;
+}
+
+void FreeLines(ReadmeLine* line) {
+  while (line) {
+    ReadmeLine* next = line->next;
+    HeapFree(line);
+    line = next;
+  }
+}
+
+// Cuts the file into lines inside block. Every read is bounded by the space
+// left, one byte always kept for the closing empty line: only lines of more
+// than 262 characters without carriage returns need more than the block, and
+// reading stops where it is full. Null when a node cannot be had: the lines
+// read so far are released, since the view's own record could not be had next.
+ReadmeLine* ReadLines(int handle, char* block, uint32_t blockSize) {
+  TextStream stream = {};
+  stream.handle = handle;
+  ReadmeLine* first = nullptr;
+  ReadmeLine** tail = &first;
+  char* end = block;
+  uint32_t room = blockSize;
+  for (;;) {
+    int n = 0;
+    if (room >= 3) {
+      int max = room - 2 < uint32_t(kReadChars) ? int(room - 2) : kReadChars;
+      n = ReadLine(&stream, end, max);
+    }
+    auto* line = static_cast<ReadmeLine*>(HeapAlloc(sizeof(ReadmeLine)));
+    if (!line) {
+      FreeLines(first);
+      return nullptr;
+    }
+    *tail = line;
+    tail = &line->next;
+    line->text = end;
+    // The view shows the closing empty item as a blank last line.
+    if (n == 0) {
+      end[0] = '\0';
+      return first;
+    }
+    uint32_t used = uint32_t(n);
+    if (end[n - 1] == '\n') {
+      end[n - 1] = '\0';
+    } else {
+      end[n] = '\0';
+      ++used;
+    }
+    end += used;
+    room -= used;
+  }
+}
+
+void StartArea() {
+  ClearArea(&workArea, 7);
+  ScrPrintf("%c%p%l", 7, 7, 7);
+}
+
+// Makes the destination the current drive and directory (DOS 0Eh and 3Bh); in
+// add-printers mode no drive was chosen and the start drive stays current.
+void EnterDestination() {
+  if (destDriveNumber > 0) DosSetDrive(destDriveNumber - 1);
+  DosChangeDir(destPath);
+}
+
+}  // namespace
+
+void ViewReadme() {
+  ShowStep("View Readme");
+  StartArea();
+  if (freshInstall) {
+    ScrPrintf("There is a special file that has been copied for you which\r");
+    ScrPrintf("contains information about Tarnwell 3 that may not be\r");
+    ScrPrintf("included in the manual.  This file is named, README.\r\r");
+  }
+  ScrPrintf("Would you like to view the README file? (Y/N):%z");
+  ShowCursor();
+  if ((GetChoice("^YN", nullptr) & 0xFF) != 'Y') {
+    ShowKeyHelp(2);
+    return;
+  }
+  ScrPrintf("Y");
+
+  if (destIsFloppy) {
+    ScrPrintf("%pPlace your new Program Disk in drive %g: and press %[ Enter ]:%z", 10, 15,
+              destDrive, 0x70);
+    FlushKeys();
+    while (GetKey("") != kKeyEnter) {
+    }
+    HideCursor();
+    EnterDestination();
+    while (!FileExists(kReadmeName)) ShowMessage(kWrongDisk);
+    ScrPrintf("%p%r ", 10, 15, 60);
+  } else {
+    EnterDestination();
+  }
+
+  int32_t size = FileSizeByName(kReadmeName);
+  uint32_t blockSize = uint32_t(size) + kSlack;
+  char* block = nullptr;
+  if (size >= 0 && blockSize <= 0xFFFF) block = static_cast<char*>(HeapAlloc(blockSize));
+  if (!block) {
+    ShowMessage(kNoMemory);
+    return;
+  }
+
+  int handle = DosOpen(kReadmeName, 0);
+  if (handle < 0) {
+    ShowMessage("The README file was not found!");
+    HeapFree(block);
+    ShowKeyHelp(2);
+    return;
+  }
+  ReadmeLine* lines = ReadLines(handle, block, blockSize);
+  DosClose(handle);
+  if (!lines) {
+    HeapFree(block);
+    ShowMessage(kNoMemory);
+    ShowKeyHelp(2);
+    return;
+  }
+
+  StartArea();
+  ListView* view = InitList(lines, 6, 6, 68, 17, 1);
+  ShowStep("View Readme");
+  ShowKeyHelp(3);
+  ShowCursor();
+  RunList(view, nullptr, nullptr);
+
+  FreeLines(lines);
+  HideCursor();
+  HeapFree(block);
+  ShowKeyHelp(2);
+}

@@ -1,0 +1,86 @@
+#include "printers/driver_copy.h"
+
+#include <cstring>
+
+#include "copy/read_stage.h"
+#include "copy/write_stage.h"
+#include "dos/disk_id.h"
+#include "install/frame.h"
+#include "install/state.h"
+#include "printers/catalogue.h"
+#include "tui/keys.h"
+#include "tui/message.h"
+#include "tui/printf.h"
+#include "tui/video.h"
+
+namespace {
+
+constexpr size_t kSourcePathSize = 146;
+const char kPrinterLabel[] = "PRINTER    ";
+
+bool AnyPicked() {
+  for (PrinterModel* m = printerModels; m; m = m->next)
+    if (m->picked) return true;
+  return false;
+}
+
+}  // namespace
+
+void CopyPrinterFiles() {
+  if (!AnyPicked()) return;
+  ShowStep("Copying printer files");
+  ClearArea(&workArea, 7);
+  ScrPrintf("%c%p%l", 7, 7, 7);
+
+  for (PrinterModel* m = printerModels; m; m = m->next) {
+    DriverFile* kmx = m->driverFile;
+    if (!m->picked || !kmx || kmx->copied) continue;
+    // AppendPath keeps within 144 characters, inside this buffer.
+    char path[kSourcePathSize];
+    size_t n = strnlen(sourceDir, kPathSize - 1);
+    std::memcpy(path, sourceDir, n);
+    path[n] = '\0';
+    AppendPath(path, kmx->fileName);
+    // A file larger than the free buffer is staged in pieces, written in between.
+    if (StageFile(path, 0) == 0) {
+      do FlushCopies();
+      while (StageFile(nullptr, 0) == 0);
+    }
+    kmx->copied = 1;
+  }
+  FreePrinterList();
+}
+
+char GetPrinterDisk() {
+  ShowCursor();
+  ScrPrintf("Place the %[Printer Disk] in drive ", 3);
+  char letter = 'A';
+  ScrPrintf("%c ", 48);
+  int col, row;
+  GetOutputPos(&col, &row);
+  ScrPrintf("%g:%c and press %[ Enter ],\r", letter, 7, 112);
+  ScrPrintf("or type a different drive letter, and then press %[ Enter ].", 112);
+
+  for (;;) {
+    SetCursor(col, row);
+    KeyCode k = GetKey(nullptr);
+    char ch = char(k & 0xFF);
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) {
+      letter = char(ch & ~0x20);
+      ScrPrintf("%c%p%g", 48, col, row, letter);
+    }
+    if (k != kKeyEnter) continue;
+    if (!IsFloppyDrive(letter)) {
+      ShowMessage("You must specifiy a floppy drive!");
+      continue;
+    }
+    const char* label = GetVolumeLabel(letter);
+    if (!label || !SameLabel(label, kPrinterLabel)) {
+      ShowMessage("Incorrect disk!  Place the correct disk in the drive.");
+      continue;
+    }
+    break;
+  }
+  HideCursor();
+  return letter;
+}
