@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "printers/selection.h"
+
 int16_t freshInstall;
 uint16_t equipment;
 char sourceDir[kPathSize];
@@ -47,4 +49,5 @@ void ResetInstallState() {
   std::strcpy(copyDiskLabel, "TARN0");
   driverFiles = nullptr;
   printerModels = nullptr;
+  printerList = nullptr;
 }
