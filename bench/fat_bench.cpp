@@ -1,0 +1,346 @@
+// Times the machine extracting every file of a full 1.44M floppy image to a
+// fixed drive, and writing the same files onto a `new` 1.44M image, each with
+// the copy engine's loop for a "\*.*" line, against mtools doing the same in
+// the same run, and prints each median as a ratio to mtools'.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "copy/copy_buffer.h"
+#include "copy/read_stage.h"
+#include "copy/write_stage.h"
+#include "dos/disk_id.h"
+#include "dos/dos.h"
+#include "install/state.h"
+#include "machine/machine.h"
+#include "tui/message.h"
+#include "tui/video.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kClusterBytes = 512;
+constexpr uint32_t kDataClusters = 2847;  // a 1.44M disk's
+constexpr int kFiles = 40;
+
+// Nothing in a copy run waits for a key; a wait would mean a prompt.
+class QuietPresenter : public machine::Presenter {
+ public:
+  void WaitForKey() override { machine::Terminate(75); }
+  void Finish(int) override {}
+};
+
+struct Paths {
+  fs::path source;    // the files, on the host
+  fs::path image;     // the full image mtools built from them
+  fs::path outDir;    // extraction target, emptied before each run
+  fs::path outImage;  // written image, removed before each run
+};
+
+uint32_t Clusters(size_t size) { return uint32_t((size + kClusterBytes - 1) / kClusterBytes); }
+
+// 40 sizes from 1 KB to 200 KB, spread evenly on a log scale and shuffled,
+// scaled so that together they take every data cluster of the disk.
+std::vector<size_t> FillingSizes(std::mt19937_64& rng) {
+  const double lo = 1024, hi = 200 * 1024;
+  std::vector<double> want;
+  for (int i = 0; i < kFiles; ++i) want.push_back(lo * std::pow(hi / lo, double(i) / (kFiles - 1)));
+  std::shuffle(want.begin(), want.end(), rng);
+  double total = 0;
+  for (double w : want) total += w;
+  std::vector<size_t> sizes;
+  uint32_t used = 0;
+  std::uniform_int_distribution<size_t> tail(1, kClusterBytes - 1);
+  for (int i = 0; i + 1 < kFiles; ++i) {
+    double share = want[size_t(i)] * (kDataClusters - kFiles) * kClusterBytes / total;
+    size_t size = std::clamp<size_t>(size_t(share) / kClusterBytes * kClusterBytes + tail(rng),
+                                     size_t(lo), size_t(hi));
+    sizes.push_back(size);
+    used += Clusters(size);
+  }
+  // The last file takes what is left, ending inside its last cluster.
+  sizes.push_back(size_t(kDataClusters - used) * kClusterBytes - tail(rng));
+  return sizes;
+}
+
+void WriteFile(const fs::path& path, size_t size, std::mt19937_64& rng) {
+  std::vector<uint64_t> block((size + 7) / 8);
+  for (uint64_t& w : block) w = rng();
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(size));
+}
+
+std::vector<fs::path> SourceFiles(const Paths& p) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(p.source)) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Runs a program with standard input and output on /dev/null; its time, or
+// exits on failure.
+double Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  auto start = Clock::now();
+  pid_t pid;
+  int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) {
+    std::fprintf(stderr, "fat_bench: %s: %s\n", argv[0], std::strerror(err));
+    std::exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "fat_bench: %s failed\n", args[0].c_str());
+    std::exit(1);
+  }
+  return seconds;
+}
+
+double MtoolsWrite(const Paths& p, const fs::path& image) {
+  double t = Spawn({"mformat", "-i", image.string(), "-C", "-f", "1440", "::"});
+  std::vector<std::string> args = {"mcopy", "-m", "-i", image.string()};
+  for (const fs::path& f : SourceFiles(p)) args.push_back(f.string());
+  args.push_back("::");
+  return t + Spawn(args);
+}
+
+double MtoolsExtract(const fs::path& image, const fs::path& dir) {
+  fs::create_directories(dir);
+  return Spawn({"mcopy", "-s", "-m", "-i", image.string(), "::*", dir.string()});
+}
+
+// The script interpreter's loop for a "\*.*" line: every match staged whole,
+// the buffer written whenever it fills, and once more at the end.
+void InstallAll(const char* from) {
+  ResetCopyBuffer();
+  FindData found;
+  DosSetDta(&found);
+  char pattern[kPathSize];
+  std::snprintf(pattern, sizeof pattern, "%s*.*", from);
+  for (bool more = DosFindFirst(pattern, 0x03); more; more = DosFindNext()) {
+    char path[kPathSize];
+    std::snprintf(path, sizeof path, "%s%.12s", from, found.name);
+    if (StageFile(path, 0)) continue;
+    do {
+      FlushCopies();
+    } while (!StageFile(nullptr, 0));
+  }
+  FlushCopies();
+}
+
+// One run of the copy engine from one drive to another, timed from building
+// the machine (which opens, or creates, the image) to its end.
+double RunMachine(const machine::MachineConfig& config, const char* from, const char* to) {
+  auto start = Clock::now();
+  {
+    machine::Machine m(config);
+    m.presenter = std::make_unique<QuietPresenter>();
+    machine::SetCurrent(&m);
+    ResetInstallState();
+    ResetVideoState();
+    ResetHelpState();
+    dosMajorVersion = 3;
+    m.dos.SetStartDirectory(from);
+    ScrInit();
+    std::snprintf(sourceDir, sizeof sourceDir, "%s", from);
+    std::snprintf(destPath, sizeof destPath, "%s", to);
+    destDrive = to[0];
+    destDriveNumber = int16_t(to[0] - 'A' + 1);
+    destIsFloppy = to[0] <= 'B';
+    destClassKnown = 1;
+    destClass = destIsFloppy ? 1 : 3;
+    try {
+      InstallAll(from);
+    } catch (const machine::ProgramExit& e) {
+      std::fprintf(stderr, "fat_bench: the copy engine ended with status %d\n", e.status);
+      std::exit(1);
+    }
+    machine::SetCurrent(nullptr);
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double MachineExtract(const fs::path& image, const fs::path& dir) {
+  fs::create_directories(dir);
+  machine::MachineConfig config;
+  machine::MediumSpec spec;
+  spec.path = image.string();
+  config.boxA.push_back(spec);
+  config.fixed.push_back({'C', dir.string()});
+  return RunMachine(config, "A:\\", "C:\\");
+}
+
+double MachineWrite(const Paths& p, const fs::path& image) {
+  machine::MachineConfig config;
+  machine::MediumSpec spec;
+  spec.path = image.string();
+  spec.create = true;
+  config.boxA.push_back(spec);
+  config.fixed.push_back({'D', p.source.string()});
+  return RunMachine(config, "D:\\", "A:\\");
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A fast wrong copy is no result: every file must come out with its bytes.
+void CheckTree(const Paths& p, const fs::path& dir, const char* what) {
+  size_t found = size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  std::vector<fs::path> files = SourceFiles(p);
+  bool ok = found == files.size();
+  for (const fs::path& f : files)
+    ok = ok && fs::exists(dir / f.filename()) && Contents(dir / f.filename()) == Contents(f);
+  if (!ok) {
+    std::fprintf(stderr, "fat_bench: %s did not give back every file whole\n", what);
+    std::exit(1);
+  }
+}
+
+// The image the machine wrote must pass fsck and give the same files back.
+void CheckImage(const Paths& p, const fs::path& image, const fs::path& scratch) {
+  Spawn({"fsck.fat", "-n", image.string()});
+  fs::remove_all(scratch);
+  MtoolsExtract(image, scratch);
+  CheckTree(p, scratch, "the image the machine wrote");
+  fs::remove_all(scratch);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: fat_bench [--rounds N] [--dir DIR]\n"
+               "  Builds the files and a full 1.44M image under DIR (default: a new\n"
+               "  directory in $TMPDIR or /tmp), warm, and removes them afterwards.\n"
+               "  Needs mformat, mcopy and fsck.fat on the PATH.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 7;
+  fs::path base;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--dir" && i + 1 < argc) {
+      base = argv[++i];
+    } else {
+      Usage();
+      return 64;
+    }
+  }
+  if (base.empty()) {
+    std::string tmpl = (fs::temp_directory_path() / "fat-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+      std::perror("fat_bench: mkdtemp");
+      return 1;
+    }
+    base = tmpl;
+  } else {
+    base /= "fat-bench";
+    fs::remove_all(base);
+    fs::create_directories(base);
+  }
+
+  Paths p{base / "files", base / "full.img", base / "out", base / "new.img"};
+  std::mt19937_64 rng(1);
+  fs::create_directories(p.source);
+  size_t bytes = 0;
+  int n = 0;
+  for (size_t size : FillingSizes(rng)) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d.DAT", n++);
+    WriteFile(p.source / name, size, rng);
+    bytes += size;
+  }
+  MtoolsWrite(p, p.image);
+  std::printf("%d files, %zu bytes, on a 1.44M image of %u data clusters\n", kFiles, bytes,
+              kDataClusters);
+
+  const fs::path mtoolsDir = base / "out-mtools", mtoolsImage = base / "mtools.img",
+                 scratch = base / "check";
+  auto fresh = [&] {
+    fs::remove_all(p.outDir);
+    fs::remove_all(mtoolsDir);
+    fs::remove(p.outImage);
+    fs::remove(mtoolsImage);
+    sync();
+  };
+  std::vector<double> exM, exT, wrM, wrT;
+  // Round 0 warms the page cache and checks the machine's results; it is not counted.
+  for (int r = 0; r <= rounds; ++r) {
+    double em, et, wm, wt;
+    // Alternate which goes first so neither always meets the other's dirty pages.
+    if (r % 2 == 0) {
+      fresh();
+      em = MachineExtract(p.image, p.outDir);
+      et = MtoolsExtract(p.image, mtoolsDir);
+      wm = MachineWrite(p, p.outImage);
+      wt = MtoolsWrite(p, mtoolsImage);
+    } else {
+      fresh();
+      et = MtoolsExtract(p.image, mtoolsDir);
+      em = MachineExtract(p.image, p.outDir);
+      wt = MtoolsWrite(p, mtoolsImage);
+      wm = MachineWrite(p, p.outImage);
+    }
+    if (r == 0) {
+      CheckTree(p, p.outDir, "extracting through the machine");
+      CheckImage(p, p.outImage, scratch);
+      continue;
+    }
+    exM.push_back(em);
+    exT.push_back(et);
+    wrM.push_back(wm);
+    wrT.push_back(wt);
+    std::printf(
+        "  round %d  extract: machine %7.4f s  mcopy %7.4f s   write: machine %7.4f s"
+        "  mformat+mcopy %7.4f s\n",
+        r, em, et, wm, wt);
+  }
+  fresh();
+
+  std::printf("\n%-8s %10s %10s %7s\n", "medians", "machine s", "mtools s", "ratio");
+  std::printf("%-8s %10.4f %10.4f %6.2fx\n", "extract", Median(exM), Median(exT),
+              Median(exM) / Median(exT));
+  std::printf("%-8s %10.4f %10.4f %6.2fx\n", "write", Median(wrM), Median(wrT),
+              Median(wrM) / Median(wrT));
+  fs::remove_all(base);
+  return 0;
+}
