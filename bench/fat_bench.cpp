@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
   size_t bytes = 0;
   int n = 0;
   for (size_t size : FillingSizes(rng)) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "F%03d.DAT", n++);
     WriteFile(p.source / name, size, rng);
     bytes += size;
