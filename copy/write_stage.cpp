@@ -50,10 +50,11 @@ void TakeNewDisk() {
   newDiskPending = 0;
 }
 
-void EnterDestination() {
+// mayMake: the disk in the drive is known to be the destination.
+void EnterDestination(bool mayMake) {
   DosChangeDir(destPath);
   if (currentSubdir[0] == '\0') return;
-  if (DosChangeDir(currentSubdir)) return;
+  if (DosChangeDir(currentSubdir) || !mayMake) return;
   DosMakeDir(currentSubdir);
   DosChangeDir(currentSubdir);
 }
@@ -92,9 +93,12 @@ void FlushCopies() {
   int savedDrive = DosGetDrive();
   if (destDriveNumber != 0) DosSetDrive(destDriveNumber - 1);
 
+  // With nothing to write on a shared drive the copy disk is not asked for, so
+  // the disk in the drive may be the source disk: no directory is made on it.
+  bool onDestination = !sameDrive || file || newDiskPending;
   if (sameDrive && file && !newDiskPending) CheckCopyDisk();
   if (newDiskPending) TakeNewDisk();
-  EnterDestination();
+  EnterDestination(onDestination);
 
   while (file) {
     // A file for a larger destination than this one is read and then dropped.

@@ -7,6 +7,7 @@
 #include "dos/heap.h"
 #include "install/abort.h"
 #include "install/state.h"
+#include "printers/selection.h"
 #include "tui/printf.h"
 #include "tui/video.h"
 
@@ -206,4 +207,8 @@ void FreePrinterList() {
   }
   driverFiles = nullptr;
   printerModels = nullptr;
+  // The list view walks the models it was made over: it goes with them, so a
+  // catalogue built again gets a list of its own.
+  HeapFree(printerList);
+  printerList = nullptr;
 }

@@ -89,6 +89,44 @@ TEST(DiskPrompts, SourceDiskAlreadyInTheDriveIsNotAskedFor) {
   EXPECT_TRUE(swapper.prompts.empty());
 }
 
+// A change of subdirectory right after a source disk came in writes nothing
+// on a shared drive: the source disk stays in, and no directory is made on it.
+// The next write asks for the copy disk and makes the directory there.
+TEST(DiskPrompts, SubdirectoryIsNeverMadeOnTheSourceDisk) {
+  TempDir copyDisk, sampleDisk;
+  sampleDisk.Write("ONE.TCH", "one");
+  CopyRig rig;
+  rig.Floppy(copyDisk, "1.44M", "TARN1");
+  rig.Floppy(sampleDisk, "1.44M", "SAMPLE");
+  rig.Start();
+  rig.tm().m().drives.Insert('A', 1);
+  sameDrive = 1;
+  std::strcpy(sourceDir, "A:\\");
+  std::strcpy(destPath, "A:\\");
+  std::strcpy(sourceVolume, "SAMPLE     ");
+  std::strcpy(sourcePrompt, "Sample Disk");
+  destDrive = 'A';
+  destDriveNumber = 1;
+  destIsFloppy = 1;
+  DiskSwapper& swapper = rig.Swapper();
+  swapper.swaps = {0};
+
+  std::strcpy(currentSubdir, "SAMPLES");
+  FlushCopies();
+  EXPECT_TRUE(swapper.prompts.empty());
+  EXPECT_FALSE(std::filesystem::exists(sampleDisk.path() / "SAMPLES"));
+
+  EXPECT_EQ(StageFile("A:\\ONE.TCH", 0), 1);
+  FlushCopies();
+  ASSERT_EQ(swapper.prompts.size(), 1u);
+  EXPECT_TRUE(Shows(swapper.prompts[0], "Put the previous copy disk in drive A:"));
+  EXPECT_EQ(copyDisk.Read("SAMPLES/ONE.TCH"), "one");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sampleDisk.path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "nothing is written to the source disk";
+}
+
 // New destination disks: a disk whose root holds a file or a subdirectory is
 // refused; one with only a label is new. Each new disk gets the next label,
 // and the class is taken from the first one only.

@@ -130,6 +130,53 @@ TEST(CriticalError, RetryOnAStillEmptyDriveAsksAgain) {
   EXPECT_EQ(cm.sm.Screen(true), cm.before);
 }
 
+// The box shows its own cursor; afterwards the start-up window is current again
+// with its cursor position, shape and visibility, whatever window was current
+// when the error struck.
+TEST(CriticalError, StartUpWindowAndItsCursorComeBack) {
+  const struct {
+    const char* name;
+    bool hidden;
+    bool otherWindow;
+  } cases[] = {
+      {"hidden cursor", true, false},
+      {"shown cursor", false, false},
+      {"error inside another window", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir floppy;
+    CriticalMachine cm(floppy);
+    const machine::Video& v = cm.sm.m().video;
+    Window* screen = currentWindow;
+    SetCursor(10, 3);
+    SetCursorShape(4, 5);
+    if (c.hidden) HideCursor();
+    Window other;
+    Rect r = {2, 2, 12, 6};
+    if (c.otherWindow) OpenWindow(&other, &r);
+    bool shownInBox = false;
+    int boxRow = -1, boxCol = -1;
+    cm.steps.Key(KeyFor('R'), [&](machine::Machine&) {
+      shownInBox = v.CursorVisible();
+      boxRow = v.CursorRow();
+      boxCol = v.CursorCol();
+    });
+    EXPECT_EQ(CriticalError(0x00, 0, 2), 1);
+    EXPECT_TRUE(shownInBox);
+    EXPECT_EQ(boxRow, 21);
+    EXPECT_EQ(boxCol, 41);
+    EXPECT_EQ(currentWindow, screen);
+    EXPECT_EQ(v.CursorVisible(), !c.hidden);
+    EXPECT_EQ(v.CursorRow(), 3);
+    EXPECT_EQ(v.CursorCol(), 10);
+    if (!c.hidden) {
+      EXPECT_EQ(v.CursorStart(), 4);
+      EXPECT_EQ(v.CursorEnd(), 5);
+    }
+  }
+}
+
 // The handler as DOS calls it: AH, AL and the code in DI's low byte.
 TEST(CriticalError, TextsForEachKindOfError) {
   const struct {

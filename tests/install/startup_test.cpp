@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "dos/bios.h"
 #include "dos/disk_id.h"
 #include "dos/dos.h"
 #include "install/main_sequence.h"
@@ -45,6 +46,8 @@ TEST(Startup, RunModeAndDefaultDestination) {
       {"B: on a one-floppy machine", 3, 1, true, "B:\\TARNINST.EXE", "tagfile", false, 1, "B:\\",
        "C:\\TARN3"},
       {"DOS 2 ignores the path", 2, 1, true, "", "tagfile", false, 1, "A:\\", "C:\\TARN3"},
+      {"DOS 2 ignores a path naming another drive", 2, 2, true, "B:\\INST\\TARNINST.EXE",
+       "tagfile", false, 1, "A:\\", "C:\\TARN3"},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,6 +75,27 @@ TEST(Startup, RunModeAndDefaultDestination) {
     EXPECT_EQ(freshInstall, c.fresh);
     EXPECT_STREQ(sourceDir, c.sourceDir);
     EXPECT_STREQ(destPath, c.destPath);
+  }
+}
+
+// The high byte of equipment is the last floppy letter, from bits 6-7 of the
+// BIOS word; its low byte is the word's own.
+TEST(Startup, EquipmentNamesTheLastFloppy) {
+  for (int floppies : {1, 2}) {
+    SCOPED_TRACE(floppies);
+    TempDir floppy;
+    machine::MachineConfig config;
+    config.floppies = floppies;
+    machine::MediumSpec medium;
+    medium.path = floppy.str();
+    config.boxA.push_back(medium);
+    TestMachine tm(config);
+    char program[] = "A:\\TARNINST.EXE";
+    char* argv[] = {program, nullptr};
+    // The title screen waits for a key, and the list has none.
+    EXPECT_EQ(tm.Catch([&] { InstallerMain(1, argv); }), 75);
+    EXPECT_EQ(equipment >> 8, 'A' + floppies - 1);
+    EXPECT_EQ(equipment & 0xFF, BiosEquipment() & 0xFF);
   }
 }
 

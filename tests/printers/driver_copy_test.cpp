@@ -100,6 +100,30 @@ TEST(DriverCopy, LargeDriverIsStagedInPieces) {
   EXPECT_EQ(pm.hardDisk.Read("TARN3/BIG.KMX"), big);
 }
 
+// Releasing the catalogue takes the list view over it along: a script that
+// builds the catalogue again gets a list of the new models, not of freed ones.
+TEST(DriverCopy, ReleasedCatalogueLeavesNoListBehind) {
+  TempDir disk;
+  disk.Write("A.KMX", Kmx({"Old One", "Old Two"}));
+  PrinterMachine pm(disk);
+  AddPrintersDestination();
+  BuildPrinterList(sourceDir);
+  pm.steps.Key(kKeyEnter);
+  ASSERT_TRUE(PickPrinter("Select Printer"));
+  CopyPrinterFiles();
+  EXPECT_EQ(printerList, nullptr);
+
+  disk.Write("B.KMX", Kmx({"New One"}));
+  pm.steps.Key(kKeyEnter);
+  BuildPrinterList(sourceDir);
+  ASSERT_TRUE(PickPrinter("Select Printer"));
+  EXPECT_TRUE(Has(pm.steps.screens.back(), "New One"));
+  EXPECT_TRUE(Has(pm.steps.screens.back(), "Old Two"));
+  ASSERT_NE(printerModels, nullptr);
+  EXPECT_STREQ(printerModels->modelName, "New One");
+  EXPECT_EQ(printerModels->picked, 1);
+}
+
 void StartPrompt() {
   ClearArea(&workArea, 7);
   ScrPrintf("%c%p%l", 7, 7, 7);
