@@ -5,6 +5,7 @@
 
 #include "copy/copy_buffer.h"
 #include "dos/disk_id.h"
+#include "dos/disk_wait.h"
 #include "dos/dos.h"
 #include "dos/heap.h"
 #include "install/abort.h"
@@ -28,9 +29,11 @@ void CheckSourceDisk() {
   std::snprintf(prompt, sizeof prompt, "Place the %.59s in drive %c:", sourcePrompt, sourceDir[0]);
   for (;;) {
     const char* label = GetVolumeLabel(sourceDir[0]);
-    if (label && SameLabel(label, sourceVolume)) return;
+    if (label && SameLabel(label, sourceVolume)) break;
+    AnnounceDisk(sourceDir[0], kWaitLabel, sourceVolume, sourcePrompt);
     ShowPrompt(prompt);
   }
+  AnnounceDisk(sourceDir[0], kWaitNone, nullptr, nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "copy/copy_buffer.h"
 #include "copy/read_stage.h"
 #include "dos/disk_id.h"
+#include "dos/disk_wait.h"
 #include "dos/dos.h"
 #include "dos/heap.h"
 #include "install/abort.h"
@@ -32,9 +33,11 @@ void CheckCopyDisk() {
   std::snprintf(prompt, sizeof prompt, "Put the previous copy disk in drive %c:", destDrive);
   for (;;) {
     const char* label = GetVolumeLabel(destDrive);
-    if (!label || !SameLabel(label, sourceVolume)) return;
+    if (!label || !SameLabel(label, sourceVolume)) break;
+    AnnounceDisk(destDrive, kWaitCopyDisk, sourceVolume, "previous copy disk");
     ShowPrompt(prompt);
   }
+  AnnounceDisk(destDrive, kWaitNone, nullptr, nullptr);
 }
 
 // A disk is new when its root holds nothing but perhaps a volume label.
@@ -43,7 +46,11 @@ void TakeNewDisk() {
   std::snprintf(prompt, sizeof prompt, "Put a new, formatted disk in drive %c:", destDrive);
   FindData found;
   DosSetDta(&found);
-  while (DosFindFirst("\\*.*", kAnyEntry)) ShowPrompt(prompt);
+  while (DosFindFirst("\\*.*", kAnyEntry)) {
+    AnnounceDisk(destDrive, kWaitNewDisk, nullptr, "new, formatted disk");
+    ShowPrompt(prompt);
+  }
+  AnnounceDisk(destDrive, kWaitNone, nullptr, nullptr);
   if (!destClassKnown) SetDestClass(destDrive);
   ++copyDiskLabel[4];
   SetVolumeLabel(copyDiskLabel);

@@ -7,6 +7,7 @@
 #include "copy/read_stage.h"
 #include "copy/write_stage.h"
 #include "dos/disk_id.h"
+#include "dos/disk_wait.h"
 #include "dos/dos.h"
 #include "install/frame.h"
 #include "install/script.h"
@@ -51,9 +52,11 @@ void EnsureSourceDisk() {
   std::snprintf(text, sizeof text, "Place the %s in drive %c:", sourcePrompt, sourceDir[0]);
   for (;;) {
     const char* label = GetVolumeLabel(sourceDir[0]);
-    if (label && SameLabel(label, sourceVolume)) return;
+    if (label && SameLabel(label, sourceVolume)) break;
+    AnnounceDisk(sourceDir[0], kWaitLabel, sourceVolume, sourcePrompt);
     ShowPrompt(text);
   }
+  AnnounceDisk(sourceDir[0], kWaitNone, nullptr, nullptr);
 }
 
 void CopyFiles(const ScriptCommand* cmd) {
@@ -106,6 +109,7 @@ bool NextDisk(const ScriptCommand* cmd) {
   ShowStep("Next disk");
   ScrPrintf("%pPlace %[%s] in drive %g: and press %[ Enter ]:%z", 10, 17, 0x03, cmd->prompt,
             sourceDir[0], 0x70);
+  AnnounceDisk(sourceDir[0], kWaitLabel, cmd->name, cmd->prompt);
   ShowCursor();
   FlushKeys();
   while (GetKey("") != kKeyEnter) {
@@ -117,6 +121,7 @@ bool NextDisk(const ScriptCommand* cmd) {
     ShowMessage("Incorrect disk!  Place the correct disk in the drive.");
     label = GetVolumeLabel(sourceDir[0]);
   }
+  AnnounceDisk(sourceDir[0], kWaitNone, nullptr, nullptr);
   CopyBounded(sourceVolume, cmd->name, sizeof sourceVolume);
   CopyBounded(sourcePrompt, cmd->prompt, sizeof sourcePrompt);
   StartArea();

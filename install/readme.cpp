@@ -1,8 +1,10 @@
 #include "install/readme.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "dos/disk_id.h"
+#include "dos/disk_wait.h"
 #include "dos/dos.h"
 #include "dos/heap.h"
 #include "install/frame.h"
@@ -167,12 +169,18 @@ void ViewReadme() {
   if (destIsFloppy) {
     ScrPrintf("%pPlace your new Program Disk in drive %g: and press %[ Enter ]:%z", 10, 15,
               destDrive, 0x70);
+    char readmePath[kPathSize];
+    std::memcpy(readmePath, destPath, kPathSize);
+    readmePath[kPathSize - 1] = '\0';
+    AppendPath(readmePath, kReadmeName);
+    AnnounceDisk(destDrive, kWaitFile, readmePath, "new Program Disk");
     FlushKeys();
     while (GetKey("") != kKeyEnter) {
     }
     HideCursor();
     EnterDestination();
     while (!FileExists(kReadmeName)) ShowMessage(kWrongDisk);
+    AnnounceDisk(destDrive, kWaitNone, nullptr, nullptr);
     ScrPrintf("%p%r ", 10, 15, 60);
   } else {
     EnterDestination();

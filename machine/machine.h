@@ -5,6 +5,7 @@
 #include <string>
 
 #include "machine/config.h"
+#include "machine/disk_changer.h"
 #include "machine/dos/dos_kernel.h"
 #include "machine/drives.h"
 #include "machine/heap.h"
@@ -43,6 +44,7 @@ class Machine {
   Keyboard keyboard;
   DosKernel dos;
   std::unique_ptr<Presenter> presenter;
+  DiskRequest wantedDisk;  // the disk a prompt of the installer waits for
 };
 
 // The running machine; there is one at a time.

@@ -5,6 +5,7 @@
 #include "copy/read_stage.h"
 #include "copy/write_stage.h"
 #include "dos/disk_id.h"
+#include "dos/disk_wait.h"
 #include "install/frame.h"
 #include "install/state.h"
 #include "printers/catalogue.h"
@@ -60,6 +61,7 @@ char GetPrinterDisk() {
   GetOutputPos(&col, &row);
   ScrPrintf("%g:%c and press %[ Enter ],\r", letter, 7, 112);
   ScrPrintf("or type a different drive letter, and then press %[ Enter ].", 112);
+  AnnounceDisk(letter, kWaitLabel, kPrinterLabel, "Printer Disk");
 
   for (;;) {
     SetCursor(col, row);
@@ -76,11 +78,13 @@ char GetPrinterDisk() {
     }
     const char* label = GetVolumeLabel(letter);
     if (!label || !SameLabel(label, kPrinterLabel)) {
+      AnnounceDisk(letter, kWaitLabel, kPrinterLabel, "Printer Disk");
       ShowMessage("Incorrect disk!  Place the correct disk in the drive.");
       continue;
     }
     break;
   }
+  AnnounceDisk(letter, kWaitNone, nullptr, nullptr);
   HideCursor();
   return letter;
 }

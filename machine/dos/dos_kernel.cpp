@@ -39,12 +39,18 @@ bool DosKernel::SetStartDirectory(const std::string& dosPath) {
   return true;
 }
 
+uint64_t DosKernel::LastWriteOn(const Medium& m) const {
+  auto it = lastWrite_.find(&m);
+  return it == lastWrite_.end() ? 0 : it->second;
+}
+
 Status DosKernel::OnDrive(char letter, bool write, const MediumOp& op, const Medium* expect,
                           std::shared_ptr<Medium>* used) {
   for (;;) {
     std::shared_ptr<Medium> m = machine_.drives.MediumIn(letter);
     Status s = (!m || (expect && m.get() != expect)) ? Status::Hard(Critical::kNotReady) : op(*m);
     if (!s.hard()) {
+      if (write && s.ok()) lastWrite_[m.get()] = ++writeCalls_;
       if (used) *used = std::move(m);
       return s;
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "machine/dos/dos_path.h"
@@ -55,6 +56,9 @@ class DosKernel {
   // Bytes written through function 40h so far, for the status line.
   uint64_t BytesWritten() const { return bytesWritten_; }
   DosError LastError() const { return lastError_; }
+  // When m was last written or relabelled through DOS, as a count that grows
+  // with every such call; 0 when never. Tells which disk of a box is the copy disk.
+  uint64_t LastWriteOn(const Medium& m) const;
 
   uint8_t Version() const;                     // 30h
   int CurrentDrive() const;                    // 19h: 0 = A:
@@ -158,6 +162,8 @@ class DosKernel {
 
   Machine& machine_;
   uint64_t bytesWritten_ = 0;
+  uint64_t writeCalls_ = 0;
+  std::unordered_map<const Medium*, uint64_t> lastWrite_;
   DosError lastError_ = DosError::kNone;
   int currentDrive_ = 0;
   DriveState drive_[26];

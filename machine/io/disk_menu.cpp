@@ -9,7 +9,10 @@
 namespace machine {
 namespace {
 
-std::string DirectoryOf(const std::string& path) {
+// The host directory holding a medium; a directory medium named with a
+// trailing slash is still the directory's own entry, not its contents.
+std::string DirectoryOf(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
   size_t cut = path.find_last_of('/');
   if (cut == std::string::npos) return ".";
   return cut == 0 ? "/" : path.substr(0, cut);
@@ -20,13 +23,17 @@ std::string FileName(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 // The first newdiskN.img that does not exist yet in dir.
 std::string FreeImagePath(const std::string& dir) {
   for (int n = 1;; ++n) {
     std::string path =
         dir + (dir.back() == '/' ? "" : "/") + "newdisk" + std::to_string(n) + ".img";
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return path;
+    if (!PathExists(path)) return path;
   }
 }
 
@@ -56,6 +63,13 @@ std::vector<DiskMenuItem> DiskMenuItems(const DriveTable& drives, char letter) {
   return items;
 }
 
+std::string NewDiskFormat(const DriveTable& drives, char letter) {
+  const FloppyDrive* f = drives.Floppy(letter);
+  if (f && !f->box.empty() && FindFloppyFormat(f->box.front().spec.format))
+    return f->box.front().spec.format;
+  return std::string(DefaultFloppyFormat().name);
+}
+
 bool ApplyDiskMenuItem(DriveTable& drives, char letter, const DiskMenuItem& item,
                        std::string* error) {
   FloppyDrive* f = drives.Floppy(letter);
@@ -75,19 +89,29 @@ bool ApplyDiskMenuItem(DriveTable& drives, char letter, const DiskMenuItem& item
       break;
   }
   MediumSpec spec;
-  spec.format = std::string(DefaultFloppyFormat().name);
-  std::string dir = ".";
-  if (!f->box.empty()) {
-    spec.format = f->box.front().spec.format;
-    dir = DirectoryOf(f->box.front().spec.path);
+  spec.format = item.format.empty() ? NewDiskFormat(drives, letter) : item.format;
+  spec.formatGiven = true;
+  if (!FindFloppyFormat(spec.format)) {
+    *error = "no floppy format " + spec.format;
+    return false;
   }
-  spec.path = FreeImagePath(dir);
+  std::string dir = f->box.empty() ? "." : DirectoryOf(f->box.front().spec.path);
   spec.create = true;
+  spec.path = FreeImagePath(dir);
   std::shared_ptr<Medium> medium = OpenFloppyMedium(spec, error);
   if (!medium) return false;
   f->box.push_back({spec, std::move(medium)});
   f->inDrive = int(f->box.size()) - 1;
   return true;
+}
+
+void CycleMedia(DriveTable& drives) {
+  for (char letter : drives.FloppyLetters()) {
+    const FloppyDrive* f = drives.Floppy(letter);
+    int n = f ? int(f->box.size()) : 0;
+    if (n < 2) continue;
+    drives.Insert(letter, f->inDrive < 0 ? 0 : (f->inDrive + 1) % n);
+  }
 }
 
 }  // namespace machine

@@ -21,6 +21,7 @@
 #include "machine/io/screen_recorder.h"
 #include "machine/io/status_line.h"
 #include "machine/machine.h"
+#include "machine/media/floppy_format.h"
 
 // Function-like curses macros (move, clear, timeout) would clash with C++ names.
 #define NCURSES_NOMACROS 1
@@ -39,6 +40,7 @@ constexpr int kWaitPollMs = 100;
 // Keys of our own for sequences the terminal description may lack.
 constexpr int kCodeCtrlHome = KEY_MAX + 0x300;
 constexpr int kCodeCtrlEnd = KEY_MAX + 0x301;
+constexpr int kCodeCtrlF4 = KEY_MAX + 0x302;
 
 struct CursesKey {
   int code;
@@ -79,7 +81,8 @@ constexpr Sequence kSequences[] = {
     {"\033O5F", kCodeCtrlEnd},    {"\033[7^", kCodeCtrlHome},  {"\033[8^", kCodeCtrlEnd},
     {"\033[H", KEY_HOME},         {"\033[F", KEY_END},         {"\033OH", KEY_HOME},
     {"\033OF", KEY_END},          {"\033[1~", KEY_HOME},       {"\033[4~", KEY_END},
-    {"\033[7~", KEY_HOME},        {"\033[8~", KEY_END},
+    {"\033[7~", KEY_HOME},        {"\033[8~", KEY_END},        {"\033[1;5S", kCodeCtrlF4},
+    {"\033[14^", kCodeCtrlF4},
 };
 
 // Control characters the PC keyboard produces with Ctrl and a key other than a letter.
@@ -380,7 +383,7 @@ struct TerminalPresenter::Impl {
     }
   }
 
-  enum class Input { kNone, kKey, kMenu, kResize };
+  enum class Input { kNone, kKey, kMenu, kCycle, kResize };
 
   // One key from the terminal, waiting at most ms (0: only what is there).
   Input Read(int ms, uint16_t* key) {
@@ -391,6 +394,8 @@ struct TerminalPresenter::Impl {
     if (r == KEY_CODE_YES) {
       if (ch == KEY_RESIZE) return Input::kResize;
       if (ch == KEY_F(12)) return Input::kMenu;
+      // xterm's terminal description has Ctrl-F4 as F28.
+      if (ch == kCodeCtrlF4 || ch == KEY_F(28)) return Input::kCycle;
       for (int n = 1; n <= 11; ++n) {
         if (int(ch) == KEY_F(n)) {
           *key = FunctionKey(n);
@@ -428,7 +433,8 @@ struct TerminalPresenter::Impl {
   // A list in a box over the screen; the chosen index, or -1 for Esc.
   int Choose(const std::string& title, const std::vector<std::string>& lines, int selected) {
     std::vector<std::wstring> wide;
-    size_t width = Wide(title).size() + 4;
+    // The title goes in blanks on the top border, two columns in.
+    size_t width = Wide(title).size() + 6;
     for (const std::string& l : lines) {
       wide.push_back(Wide(l));
       width = std::max(width, wide.back().size() + 4);
@@ -486,6 +492,27 @@ struct TerminalPresenter::Impl {
 
   void Message(const std::string& text) { Choose("Disks", {text, "", "Press Enter"}, 2); }
 
+  // The format of a new disk, the box's own first; false for Esc.
+  bool ChooseFormat(char letter, DiskMenuItem* item) {
+    std::string offered = NewDiskFormat(machine.drives, letter);
+    std::vector<std::string> names;
+    int selected = 0;
+    for (const FloppyFormat& f : kFloppyFormats) {
+      if (f.name == offered) selected = int(names.size());
+      names.emplace_back(f.name);
+    }
+    int pick = Choose("New disk: format", names, selected);
+    if (pick < 0) return false;
+    item->format = names[size_t(pick)];
+    return true;
+  }
+
+  // Ctrl-F4: every drive with several media gets the next one of its box.
+  void NextMedia() {
+    CycleMedia(machine.drives);
+    RefreshDrives();
+  }
+
   // F12: pick a drive, then a medium of its box, a new disk, or eject.
   void DiskMenu() {
     std::string letters = machine.drives.FloppyLetters();
@@ -514,8 +541,10 @@ struct TerminalPresenter::Impl {
       }
       int pick = Choose(std::string("Drive ") + letter + ":", lines, current);
       if (pick >= 0) {
+        DiskMenuItem item = items[size_t(pick)];
+        if (item.kind == DiskMenuItem::Kind::kNewDisk && !ChooseFormat(letter, &item)) continue;
         std::string error;
-        if (!ApplyDiskMenuItem(machine.drives, letter, items[size_t(pick)], &error)) Message(error);
+        if (!ApplyDiskMenuItem(machine.drives, letter, item, &error)) Message(error);
         break;
       }
       if (letters.size() == 1 || breakRequested) break;
@@ -532,6 +561,10 @@ struct TerminalPresenter::Impl {
       if (in == Input::kKey && !tooSmall) machine.keyboard.Type(key);
       if (in == Input::kMenu && !tooSmall) {
         DiskMenu();
+        Render();
+      }
+      if (in == Input::kCycle && !tooSmall) {
+        NextMedia();
         Render();
       }
       if (in == Input::kResize) Render();
@@ -619,6 +652,10 @@ void TerminalPresenter::WaitForKey() {
         break;
       case Impl::Input::kMenu:
         if (!t.tooSmall) t.DiskMenu();
+        t.Render();
+        break;
+      case Impl::Input::kCycle:
+        if (!t.tooSmall) t.NextMedia();
         t.Render();
         break;
       case Impl::Input::kResize:

@@ -67,5 +67,46 @@ TEST_F(DiskMenu, ANewDiskIsAFreshImageBesideTheBox) {
   EXPECT_EQ(std::filesystem::file_size(f->box[2].spec.path), 2880u * 512);
 }
 
+TEST_F(DiskMenu, ANewDiskHasTheFormatChosen) {
+  // A directory medium named with a trailing slash: the image goes beside it.
+  config.boxA[0].path += "/";
+  TestMachine t(config);
+  DriveTable& drives = t.m().drives;
+  EXPECT_EQ(NewDiskFormat(drives, 'A'), "1.44M");
+  DiskMenuItem item = DiskMenuItems(drives, 'A')[2];
+  item.format = "360K";
+  std::string error;
+  ASSERT_TRUE(ApplyDiskMenuItem(drives, 'A', item, &error)) << error;
+  const FloppyDrive* f = drives.Floppy('A');
+  ASSERT_EQ(f->box.size(), 3u);
+  EXPECT_EQ(f->box[2].spec.path, dir.str() + "/box/newdisk1.img");
+  EXPECT_EQ(std::filesystem::file_size(f->box[2].spec.path), 720u * 512);
+  DiskGeometry g;
+  ASSERT_TRUE(f->box[2].medium->Geometry(&g).ok());
+  EXPECT_EQ(g.mediaDescriptor, 0xFD);
+
+  item.format = "999K";
+  EXPECT_FALSE(ApplyDiskMenuItem(drives, 'A', item, &error));
+  EXPECT_EQ(f->box.size(), 3u);
+}
+
+TEST_F(DiskMenu, CyclingGivesEveryDriveWithSeveralMediaTheNext) {
+  MediumSpec only;
+  only.path = dir.Sub("b/only");
+  config.boxB = {only};
+  config.driveB = true;
+  config.floppies = 2;
+  TestMachine t(config);
+  DriveTable& drives = t.m().drives;
+  CycleMedia(drives);
+  EXPECT_EQ(drives.Floppy('A')->inDrive, 1);
+  EXPECT_EQ(drives.Floppy('B')->inDrive, 0) << "a box of one stays";
+  CycleMedia(drives);
+  EXPECT_EQ(drives.Floppy('A')->inDrive, 0) << "after the last, the first";
+  drives.Eject('A');
+  CycleMedia(drives);
+  EXPECT_EQ(drives.Floppy('A')->inDrive, 0) << "an empty drive gets the first";
+}
+
 }  // namespace
 }  // namespace machine
