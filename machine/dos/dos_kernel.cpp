@@ -126,6 +126,8 @@ bool DosKernel::BeginDirPath(std::string_view text, ParsedPath* parsed) {
 bool DosKernel::ChangeDir(std::string_view text) {
   ParsedPath p;
   if (!BeginDirPath(text, &p)) return false;
+  // A drive alone ("C:") or nothing at all names no directory to change to.
+  if (!p.absolute && p.elements.empty()) return Fail(DosError::kPathNotFound);
   Status s = OnDrive(p.drive, false, [&](Medium& m) {
     DosPath path;
     Status r = Resolve(m, p, &path);

@@ -50,6 +50,8 @@ TEST_F(KernelTest, ChangeDirAcceptsOnlyExistingDirectories) {
       {"missing", "A:\\NOWHERE", false},
       {"missing parent", "A:\\NO\\WHERE", false},
       {"invalid name", "A:\\IN STALL", false},
+      {"a drive alone", "A:", false},
+      {"nothing", "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
