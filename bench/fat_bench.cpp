@@ -191,19 +191,19 @@ double RunMachine(const machine::MachineConfig& config, const char* from, const 
 double MachineExtract(const fs::path& image, const fs::path& dir) {
   fs::create_directories(dir);
   machine::MachineConfig config;
-  machine::MediumSpec spec;
-  spec.path = image.string();
-  config.boxA.push_back(spec);
+  machine::MediumSpec mediumSpec;
+  mediumSpec.path = image.string();
+  config.boxA.push_back(mediumSpec);
   config.fixed.push_back({'C', dir.string()});
   return RunMachine(config, "A:\\", "C:\\");
 }
 
 double MachineWrite(const Paths& p, const fs::path& image) {
   machine::MachineConfig config;
-  machine::MediumSpec spec;
-  spec.path = image.string();
-  spec.create = true;
-  config.boxA.push_back(spec);
+  machine::MediumSpec mediumSpec;
+  mediumSpec.path = image.string();
+  mediumSpec.create = true;
+  config.boxA.push_back(mediumSpec);
   config.fixed.push_back({'D', p.source.string()});
   return RunMachine(config, "D:\\", "A:\\");
 }

@@ -148,9 +148,9 @@ void SelectStep() {
 
 }  // namespace
 
-char* EnterSpecDir(const char* spec) {
+char* EnterSpecDir(const char* fileSpec) {
   static char specDir[kPathSize];
-  CopyBounded(specDir, spec, sizeof specDir);
+  CopyBounded(specDir, fileSpec, sizeof specDir);
   if (char* cut = std::strrchr(specDir, '\\')) {
     *cut = '\0';
     DosChangeDir(specDir[0] ? specDir : "\\");

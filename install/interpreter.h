@@ -3,6 +3,6 @@
 struct ScriptCommand;
 
 void RunScript(ScriptCommand* commands);
-char* EnterSpecDir(const char* spec);
+char* EnterSpecDir(const char* fileSpec);
 void UtilitiesNotice();
 int OfferSamples();

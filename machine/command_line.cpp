@@ -52,10 +52,10 @@ bool ParseInt(std::string_view text, int* out) {
 }
 
 // PATH[,label=NAME][,format=F][,ro][,new]
-bool ParseMedium(std::string_view text, MediumSpec* spec, std::string* error) {
+bool ParseMedium(std::string_view text, MediumSpec* mediumSpec, std::string* error) {
   size_t comma = text.find(',');
-  spec->path = std::string(text.substr(0, comma));
-  if (spec->path.empty()) {
+  mediumSpec->path = std::string(text.substr(0, comma));
+  if (mediumSpec->path.empty()) {
     *error = "medium '" + std::string(text) + "' has no path";
     return false;
   }
@@ -66,39 +66,39 @@ bool ParseMedium(std::string_view text, MediumSpec* spec, std::string* error) {
                                                           : next - comma - 1);
     comma = next;
     if (setting == "ro") {
-      spec->readOnly = true;
+      mediumSpec->readOnly = true;
     } else if (setting == "new") {
-      spec->create = true;
+      mediumSpec->create = true;
     } else if (setting.substr(0, 6) == "label=") {
       std::string label(setting.substr(6));
       if (label.empty() || label.size() > 11) {
-        *error = "label of medium " + spec->path + " must have 1 to 11 characters";
+        *error = "label of medium " + mediumSpec->path + " must have 1 to 11 characters";
         return false;
       }
       for (char c : label) {
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
-          *error = "label of medium " + spec->path + " has a character DOS cannot show";
+          *error = "label of medium " + mediumSpec->path + " has a character DOS cannot show";
           return false;
         }
       }
-      spec->label = label;
+      mediumSpec->label = label;
     } else if (setting.substr(0, 7) == "format=") {
       std::string format(setting.substr(7));
       const FloppyFormat* f = FindFloppyFormat(format);
       if (!f) {
-        *error = "unknown format '" + format + "' for medium " + spec->path +
+        *error = "unknown format '" + format + "' for medium " + mediumSpec->path +
                  " (160K, 180K, 320K, 360K, 720K, 1.2M or 1.44M)";
         return false;
       }
-      spec->format = std::string(f->name);
-      spec->formatGiven = true;
+      mediumSpec->format = std::string(f->name);
+      mediumSpec->formatGiven = true;
     } else {
-      *error = "unknown setting '" + std::string(setting) + "' for medium " + spec->path;
+      *error = "unknown setting '" + std::string(setting) + "' for medium " + mediumSpec->path;
       return false;
     }
   }
-  if (spec->create && spec->label) {
-    *error = "a new medium has no label: " + spec->path;
+  if (mediumSpec->create && mediumSpec->label) {
+    *error = "a new medium has no label: " + mediumSpec->path;
     return false;
   }
   return true;
@@ -172,9 +172,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       char letter = opt[1];
       if (!value(&v)) return fail(std::string(opt) + " needs a medium or directory");
       if (letter == 'A' || letter == 'B') {
-        MediumSpec spec;
-        if (!ParseMedium(v, &spec, &cl.error)) return cl;
-        (letter == 'A' ? c.boxA : c.boxB).push_back(spec);
+        MediumSpec mediumSpec;
+        if (!ParseMedium(v, &mediumSpec, &cl.error)) return cl;
+        (letter == 'A' ? c.boxA : c.boxB).push_back(mediumSpec);
         if (letter == 'B') c.driveB = true;
       } else {
         for (const FixedDriveSpec& f : c.fixed)

@@ -9,9 +9,9 @@
 
 namespace machine {
 
-// A medium of a floppy drive's box: the command line's spec and the opened medium.
+// A medium of a floppy drive's box: its settings from the command line and the opened medium.
 struct BoxMedium {
-  MediumSpec spec;
+  MediumSpec mediumSpec;
   std::shared_ptr<Medium> medium;
 };
 

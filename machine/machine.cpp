@@ -11,13 +11,13 @@ namespace {
 
 Machine* current = nullptr;
 
-FloppyDrive OpenBox(const std::vector<MediumSpec>& specs) {
+FloppyDrive OpenBox(const std::vector<MediumSpec>& mediumSpecs) {
   FloppyDrive drive;
-  for (const MediumSpec& spec : specs) {
+  for (const MediumSpec& mediumSpec : mediumSpecs) {
     std::string error;
-    std::shared_ptr<Medium> medium = OpenFloppyMedium(spec, &error);
+    std::shared_ptr<Medium> medium = OpenFloppyMedium(mediumSpec, &error);
     if (!medium) throw SetupError(error);
-    drive.box.push_back({spec, std::move(medium)});
+    drive.box.push_back({mediumSpec, std::move(medium)});
   }
   drive.inDrive = drive.box.empty() ? -1 : 0;
   return drive;

@@ -47,7 +47,7 @@ std::vector<DiskMenuItem> DiskMenuItems(const DriveTable& drives, char letter) {
     DiskMenuItem item;
     item.index = int(i);
     item.current = f->inDrive == int(i);
-    item.text = std::to_string(i + 1) + " " + ShownHostName(FileName(f->box[i].spec.path));
+    item.text = std::to_string(i + 1) + " " + ShownHostName(FileName(f->box[i].mediumSpec.path));
     std::string label = ShownLabel(*f->box[i].medium);
     if (!label.empty()) item.text += " [" + label + "]";
     items.push_back(item);
@@ -65,8 +65,8 @@ std::vector<DiskMenuItem> DiskMenuItems(const DriveTable& drives, char letter) {
 
 std::string NewDiskFormat(const DriveTable& drives, char letter) {
   const FloppyDrive* f = drives.Floppy(letter);
-  if (f && !f->box.empty() && FindFloppyFormat(f->box.front().spec.format))
-    return f->box.front().spec.format;
+  if (f && !f->box.empty() && FindFloppyFormat(f->box.front().mediumSpec.format))
+    return f->box.front().mediumSpec.format;
   return std::string(DefaultFloppyFormat().name);
 }
 
@@ -88,19 +88,19 @@ bool ApplyDiskMenuItem(DriveTable& drives, char letter, const DiskMenuItem& item
     case DiskMenuItem::Kind::kNewDisk:
       break;
   }
-  MediumSpec spec;
-  spec.format = item.format.empty() ? NewDiskFormat(drives, letter) : item.format;
-  spec.formatGiven = true;
-  if (!FindFloppyFormat(spec.format)) {
-    *error = "no floppy format " + spec.format;
+  MediumSpec mediumSpec;
+  mediumSpec.format = item.format.empty() ? NewDiskFormat(drives, letter) : item.format;
+  mediumSpec.formatGiven = true;
+  if (!FindFloppyFormat(mediumSpec.format)) {
+    *error = "no floppy format " + mediumSpec.format;
     return false;
   }
-  std::string dir = f->box.empty() ? "." : DirectoryOf(f->box.front().spec.path);
-  spec.create = true;
-  spec.path = FreeImagePath(dir);
-  std::shared_ptr<Medium> medium = OpenFloppyMedium(spec, error);
+  std::string dir = f->box.empty() ? "." : DirectoryOf(f->box.front().mediumSpec.path);
+  mediumSpec.create = true;
+  mediumSpec.path = FreeImagePath(dir);
+  std::shared_ptr<Medium> medium = OpenFloppyMedium(mediumSpec, error);
   if (!medium) return false;
-  f->box.push_back({spec, std::move(medium)});
+  f->box.push_back({mediumSpec, std::move(medium)});
   f->inDrive = int(f->box.size()) - 1;
   return true;
 }

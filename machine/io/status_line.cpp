@@ -131,7 +131,7 @@ MachineStatus GatherStatus(Machine& machine) {
       d.position = f->inDrive + 1;
       const BoxMedium& m = f->box[size_t(f->inDrive)];
       d.name = ShownLabel(*m.medium);
-      if (d.name.empty()) d.name = ShownHostName(LastPart(m.spec.path));
+      if (d.name.empty()) d.name = ShownHostName(LastPart(m.mediumSpec.path));
     }
     status.drives.push_back(d);
   }

@@ -7,34 +7,34 @@
 
 namespace machine {
 
-std::shared_ptr<Medium> OpenFloppyMedium(const MediumSpec& spec, std::string* error) {
-  const FloppyFormat* format = FindFloppyFormat(spec.format);
+std::shared_ptr<Medium> OpenFloppyMedium(const MediumSpec& mediumSpec, std::string* error) {
+  const FloppyFormat* format = FindFloppyFormat(mediumSpec.format);
   if (!format) {
-    *error = "unknown format '" + spec.format + "' for medium " + spec.path;
+    *error = "unknown format '" + mediumSpec.format + "' for medium " + mediumSpec.path;
     return nullptr;
   }
-  if (spec.create) {
-    if (!CreateFatImage(spec.path, *format, error)) return nullptr;
-    return OpenFatImage(spec.path, spec.readOnly, error);
+  if (mediumSpec.create) {
+    if (!CreateFatImage(mediumSpec.path, *format, error)) return nullptr;
+    return OpenFatImage(mediumSpec.path, mediumSpec.readOnly, error);
   }
   struct stat st {};
-  if (::stat(spec.path.c_str(), &st) != 0) {
-    *error = "medium " + spec.path + " does not exist";
+  if (::stat(mediumSpec.path.c_str(), &st) != 0) {
+    *error = "medium " + mediumSpec.path + " does not exist";
     return nullptr;
   }
   if (S_ISDIR(st.st_mode)) {
     DirMediumOptions options;
-    options.hostDir = spec.path;
+    options.hostDir = mediumSpec.path;
     options.format = format;
-    options.label = spec.label;
-    options.readOnly = spec.readOnly;
+    options.label = mediumSpec.label;
+    options.readOnly = mediumSpec.readOnly;
     return MakeDirMedium(options, error);
   }
-  if (spec.label) {
-    *error = "label= names the label of a directory medium; " + spec.path + " is an image file";
+  if (mediumSpec.label) {
+    *error = "label= names the label of a directory medium; " + mediumSpec.path + " is an image file";
     return nullptr;
   }
-  return OpenFatImage(spec.path, spec.readOnly, error);
+  return OpenFatImage(mediumSpec.path, mediumSpec.readOnly, error);
 }
 
 std::shared_ptr<Medium> OpenFixedMedium(const std::string& dir, std::string* error) {

@@ -8,10 +8,10 @@
 
 namespace machine {
 
-// Opens the floppy medium a spec names: a host directory, or a FAT image file
-// (made first, freshly formatted, when the spec says `new`). On failure returns
+// Opens the floppy medium the command line describes: a host directory, or a FAT image file
+// (made first, freshly formatted, when it says `new`). On failure returns
 // null and sets *error to a message naming the medium.
-std::shared_ptr<Medium> OpenFloppyMedium(const MediumSpec& spec, std::string* error);
+std::shared_ptr<Medium> OpenFloppyMedium(const MediumSpec& mediumSpec, std::string* error);
 
 // A fixed disk backed by a host directory.
 std::shared_ptr<Medium> OpenFixedMedium(const std::string& dir, std::string* error);

@@ -60,12 +60,12 @@ void StampHostFile(const std::filesystem::path& path) {
 }
 
 void CopyRig::Floppy(const testing_support::TempDir& dir, const char* format, const char* label) {
-  machine::MediumSpec spec;
-  spec.path = dir.str();
-  spec.format = format;
-  spec.formatGiven = true;
-  if (label) spec.label = label;
-  config.boxA.push_back(spec);
+  machine::MediumSpec mediumSpec;
+  mediumSpec.path = dir.str();
+  mediumSpec.format = format;
+  mediumSpec.formatGiven = true;
+  if (label) mediumSpec.label = label;
+  config.boxA.push_back(mediumSpec);
 }
 
 void CopyRig::Build() {

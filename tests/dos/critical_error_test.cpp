@@ -39,10 +39,10 @@ struct CriticalMachine {
 
   static machine::MachineConfig Config(const TempDir& floppy, bool readOnly) {
     machine::MachineConfig c;
-    machine::MediumSpec spec;
-    spec.path = floppy.str();
-    spec.readOnly = readOnly;
-    c.boxA.push_back(spec);
+    machine::MediumSpec mediumSpec;
+    mediumSpec.path = floppy.str();
+    mediumSpec.readOnly = readOnly;
+    c.boxA.push_back(mediumSpec);
     return c;
   }
 

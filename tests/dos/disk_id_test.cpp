@@ -16,11 +16,11 @@ using testing_support::TempDir;
 using testing_support::TestMachine;
 
 machine::MediumSpec Floppy(const std::string& dir, const char* format, const char* label) {
-  machine::MediumSpec spec;
-  spec.path = dir;
-  spec.format = format;
-  if (label) spec.label = label;
-  return spec;
+  machine::MediumSpec mediumSpec;
+  mediumSpec.path = dir;
+  mediumSpec.format = format;
+  if (label) mediumSpec.label = label;
+  return mediumSpec;
 }
 
 TEST(DiskId, LabelsAreReadPaddedReplacedAndDeleted) {

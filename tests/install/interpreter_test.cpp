@@ -26,11 +26,11 @@ using testing_support::TempDir;
 using testing_support::TestMachine;
 
 machine::MediumSpec Disk(const TempDir& dir, const char* label, const char* format = "1.44M") {
-  machine::MediumSpec spec;
-  spec.path = dir.str();
-  spec.format = format;
-  if (label) spec.label = label;
-  return spec;
+  machine::MediumSpec mediumSpec;
+  mediumSpec.path = dir.str();
+  mediumSpec.format = format;
+  if (label) mediumSpec.label = label;
+  return mediumSpec;
 }
 
 bool Has(const std::string& screen, const std::string& text) {
@@ -303,7 +303,7 @@ TEST(Interpreter, SampleDiskDeclinedEndsTheScript) {
 
 TEST(Interpreter, EnterSpecDirMakesTheDirectoryPartCurrent) {
   struct Case {
-    const char* spec;
+    const char* fileSpec;
     const char* dirPart;
     const char* current;  // the current directory of A: afterwards
   };
@@ -317,9 +317,9 @@ TEST(Interpreter, EnterSpecDirMakesTheDirectoryPartCurrent) {
   in.program.Sub("UTIL/DEEP");
   in.Start("");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
-    if (c.spec[0] != '\\') DosChangeDir("\\UTIL");
-    EXPECT_STREQ(EnterSpecDir(c.spec), c.dirPart);
+    SCOPED_TRACE(c.fileSpec);
+    if (c.fileSpec[0] != '\\') DosChangeDir("\\UTIL");
+    EXPECT_STREQ(EnterSpecDir(c.fileSpec), c.dirPart);
     char current[64] = {};
     ASSERT_TRUE(DosGetCurrentDir(1, current));
     EXPECT_STREQ(current, c.current);

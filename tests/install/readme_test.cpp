@@ -45,12 +45,12 @@ struct ReadmeMachine {
   machine::MachineConfig Config(size_t heap, const TempDir* secondFloppy) {
     hardDisk.Sub("TARN3");
     machine::MachineConfig c;
-    machine::MediumSpec spec;
-    spec.path = floppy.str();
-    c.boxA.push_back(spec);
+    machine::MediumSpec mediumSpec;
+    mediumSpec.path = floppy.str();
+    c.boxA.push_back(mediumSpec);
     if (secondFloppy) {
-      spec.path = secondFloppy->str();
-      c.boxA.push_back(spec);
+      mediumSpec.path = secondFloppy->str();
+      c.boxA.push_back(mediumSpec);
     }
     c.fixed.push_back({'C', hardDisk.str()});
     c.heap = heap;

@@ -28,11 +28,11 @@ class DiskChanger : public testing::Test {
     dir.Sub("labelonly");
     dir.Sub("subdironly/FONTS");
     dir.Sub("blank");
-    config.boxA = {Spec("program", "PROGRAM"), Spec("printer", "PRINTER"), Spec("full", ""),
-                   Spec("labelonly", "TARN1"), Spec("subdironly", ""),     Spec("blank", "")};
+    config.boxA = {Disk("program", "PROGRAM"), Disk("printer", "PRINTER"), Disk("full", ""),
+                   Disk("labelonly", "TARN1"), Disk("subdironly", ""),     Disk("blank", "")};
   }
 
-  MediumSpec Spec(const std::string& name, const std::string& label) const {
+  MediumSpec Disk(const std::string& name, const std::string& label) const {
     MediumSpec s;
     s.path = dir.str() + "/" + name;
     if (!label.empty()) s.label = label;

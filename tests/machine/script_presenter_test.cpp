@@ -55,9 +55,9 @@ class ScriptRun : public testing::Test {
   void SetUp() override {
     seen.clear();
     for (const char* name : {"disk1", "disk2"}) {
-      MediumSpec spec;
-      spec.path = dir.Sub(name);
-      config.boxA.push_back(spec);
+      MediumSpec mediumSpec;
+      mediumSpec.path = dir.Sub(name);
+      config.boxA.push_back(mediumSpec);
     }
     config.keysFile = dir.str() + "/keys.txt";
     config.screenFile = dir.str() + "/screen.txt";
