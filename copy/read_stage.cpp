@@ -13,31 +13,6 @@
 #include "tui/message.h"
 #include "tui/printf.h"
 
-namespace {
-
-constexpr size_t kPromptSize = 82;
-
-const char* BaseName(const char* path) {
-  const char* cut = std::strrchr(path, '\\');
-  return cut ? cut + 1 : path;
-}
-
-// Waits until the source disk is back in the drive the source disks share with
-// the destination.
-void CheckSourceDisk() {
-  char prompt[kPromptSize];
-  std::snprintf(prompt, sizeof prompt, "Place the %.59s in drive %c:", sourcePrompt, sourceDir[0]);
-  for (;;) {
-    const char* label = GetVolumeLabel(sourceDir[0]);
-    if (label && SameLabel(label, sourceVolume)) break;
-    AnnounceDisk(sourceDir[0], kWaitLabel, sourceVolume, sourcePrompt);
-    ShowPrompt(prompt);
-  }
-  AnnounceDisk(sourceDir[0], kWaitNone, nullptr, nullptr);
-}
-
-}  // namespace
-
 int StageFile(const char* name, int level) {
   if (sameDrive) CheckSourceDisk();
 
@@ -95,4 +70,16 @@ CopyFile* InitCopy(const char* name) {
     stagedFiles = file;
   lastStaged = file;
   return file;
+}
+
+void CheckSourceDisk() {
+  char prompt[kPromptSize];
+  std::snprintf(prompt, sizeof prompt, "Place the %.59s in drive %c:", sourcePrompt, sourceDir[0]);
+  for (;;) {
+    const char* label = GetVolumeLabel(sourceDir[0]);
+    if (label && SameLabel(label, sourceVolume)) break;
+    AnnounceDisk(sourceDir[0], kWaitLabel, sourceVolume, sourcePrompt);
+    ShowPrompt(prompt);
+  }
+  AnnounceDisk(sourceDir[0], kWaitNone, nullptr, nullptr);
 }

@@ -2,6 +2,7 @@
 
 // The read stage: source files (or pieces of them) staged into the copy buffer.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "machine/far_ptr.h"
@@ -21,5 +22,11 @@ struct CopyFile {
   int16_t created;
 };
 
+// A disk prompt's text and its zero.
+constexpr size_t kPromptSize = 82;
+
 int StageFile(const char* name, int level);
 CopyFile* InitCopy(const char* name);
+// Waits until the source disk is back in the drive the source disks share with
+// the destination.
+void CheckSourceDisk();

@@ -1,7 +1,6 @@
 #include "copy/write_stage.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "copy/copy_buffer.h"
 #include "copy/read_stage.h"
@@ -16,15 +15,9 @@
 
 namespace {
 
-constexpr size_t kPromptSize = 82;
 // Find first in the root: normal, read-only, hidden and system files and
 // subdirectories; a volume label does not match.
 constexpr uint8_t kAnyEntry = 0x17;
-
-const char* BaseName(const char* path) {
-  const char* cut = std::strrchr(path, '\\');
-  return cut ? cut + 1 : path;
-}
 
 // Only the source disk is refused: any other disk, labelled or not, is taken
 // for the copy disk.

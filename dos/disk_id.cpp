@@ -140,3 +140,8 @@ char* AppendPath(char* path, const char* name) {
   std::strncat(path, name, room);
   return path;
 }
+
+const char* BaseName(const char* path) {
+  const char* cut = std::strrchr(path, '\\');
+  return cut ? cut + 1 : path;
+}

@@ -23,3 +23,5 @@ void PadLabel(char* field, const char* text);
 bool SameLabel(const char* a, const char* b);
 // Appends a backslash unless path already ends in one, then name; returns path.
 char* AppendPath(char* path, const char* name);
+// The part of path after its last backslash, or all of it.
+const char* BaseName(const char* path);

@@ -1,6 +1,5 @@
 #include "install/interpreter.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "copy/copy_buffer.h"
@@ -43,28 +42,15 @@ void StageWhole(const char* path, int level) {
   } while (!StageFile(nullptr, level));
 }
 
-// When source and destination share the drive, a write leaves the copy disk in
-// it: the source disk must be back before the search, which would otherwise
-// look at the copy disk and find nothing. The prompt is the read stage's own.
-void EnsureSourceDisk() {
-  if (!sameDrive) return;
-  char text[82];
-  std::snprintf(text, sizeof text, "Place the %s in drive %c:", sourcePrompt, sourceDir[0]);
-  for (;;) {
-    const char* label = GetVolumeLabel(sourceDir[0]);
-    if (label && SameLabel(label, sourceVolume)) break;
-    AnnounceDisk(sourceDir[0], kWaitLabel, sourceVolume, sourcePrompt);
-    ShowPrompt(text);
-  }
-  AnnounceDisk(sourceDir[0], kWaitNone, nullptr, nullptr);
-}
-
 void CopyFiles(const ScriptCommand* cmd) {
   if (cmd->media == 2 && destIsFloppy) return;
   if (cmd->level != 0 && destClassKnown && cmd->level > destClass) return;
   ShowStep("Copying files");
   if (!cmd->name) return;
-  EnsureSourceDisk();
+  // When source and destination share the drive, a write leaves the copy disk
+  // in it: the source disk must be back before the search, which would
+  // otherwise look at the copy disk and find nothing.
+  if (sameDrive) CheckSourceDisk();
   const char* dir = EnterSpecDir(cmd->name);
 
   FindData found;

@@ -6,6 +6,7 @@
 #include "dos/disk_id.h"
 #include "dos/disk_wait.h"
 #include "dos/dos.h"
+#include "dos/file_stream.h"
 #include "dos/heap.h"
 #include "install/frame.h"
 #include "install/state.h"
@@ -29,56 +30,13 @@ struct ReadmeLine {
   char* text;
 };
 
-// A text-mode stream over a DOS handle, as a C runtime opens one: a carriage
-// return before a line feed is dropped and Ctrl-Z ends the file.
-struct TextStream {
-  int handle;
-  uint16_t pos;
-  uint16_t len;
-  int ended;
-  uint8_t buffer[512];
-};
-
-bool Fill(TextStream* s) {
-  if (s->ended) return false;
-  int32_t got = DosReadNear(s->handle, s->buffer, sizeof s->buffer);
-  if (got <= 0) {
-    s->ended = 1;
-    return false;
-  }
-  s->pos = 0;
-  s->len = uint16_t(got);
-  return true;
-}
-
-int PeekRaw(TextStream* s) {
-  if (s->pos == s->len && !Fill(s)) return -1;
-  return s->buffer[s->pos];
-}
-
-int GetText(TextStream* s) {
-  int c = PeekRaw(s);
-  if (c < 0) return -1;
-  if (c == 0x1A) {
-    s->ended = 1;
-    s->pos = s->len;
-    return -1;
-  }
-  ++s->pos;
-  if (c == '\r' && PeekRaw(s) == '\n') {
-    ++s->pos;
-    return '\n';
-  }
-  return c;
-}
-
 // Reads up to and including the next line feed, at most max characters, into
 // dst (no terminator); returns the count, 0 at the end of the file.
-int ReadLine(TextStream* s, char* dst, int max) {
+int ReadLine(FileStream* s, char* dst, int max) {
   int n = 0;
   while (n < max) {
-    int c = GetText(s);
-    if (c < 0) break;
+    int c = StreamGet(s);
+    if (c == kStreamEnd) break;
     dst[n++] = char(c);
     if (c == '\n') break;
   }
@@ -99,8 +57,9 @@ void FreeLines(ReadmeLine* line) {
 // reading stops where it is full. Null when a node cannot be had: the lines
 // read so far are released, since the view's own record could not be had next.
 ReadmeLine* ReadLines(int handle, char* block, uint32_t blockSize) {
-  TextStream stream = {};
-  stream.handle = handle;
+  // A read error ends the text like the end of the file: the lines read so far are shown.
+  FileStream stream;
+  StreamOpen(&stream, handle, true);
   ReadmeLine* first = nullptr;
   ReadmeLine** tail = &first;
   char* end = block;

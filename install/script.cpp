@@ -4,6 +4,7 @@
 
 #include "dos/disk_id.h"
 #include "dos/dos.h"
+#include "dos/file_stream.h"
 #include "dos/heap.h"
 #include "install/abort.h"
 #include "install/state.h"
@@ -11,57 +12,15 @@
 namespace {
 
 constexpr int kLineSize = 80;
-constexpr int kStreamSize = 512;
-constexpr int kEndOfFile = -1;
-constexpr int kNone = -2;
-constexpr char kCtrlZ = 0x1A;
 
-// The script as a DOS text-mode stream: a carriage return before a line feed
-// is dropped and a Ctrl-Z ends the file, as the C library's text mode reads it.
-struct TextStream {
-  int handle;
-  char buffer[kStreamSize];
-  int pos;
-  int len;
-  int pending;  // a byte read ahead, or kNone
-  bool atEnd;
-};
-
-TextStream script;
-
-int RawByte() {
-  if (script.pending != kNone) {
-    int c = script.pending;
-    script.pending = kNone;
-    return c;
-  }
-  if (script.atEnd) return kEndOfFile;
-  if (script.pos == script.len) {
-    int32_t got = DosReadNear(script.handle, script.buffer, kStreamSize);
-    // A read error would leave a script silently cut short: end the installation instead.
-    if (got < 0) AbortInstall(kAccessDenied, scriptName);
-    script.pos = 0;
-    script.len = got > kStreamSize ? kStreamSize : int(got);
-    if (script.len == 0) {
-      script.atEnd = true;
-      return kEndOfFile;
-    }
-  }
-  char c = script.buffer[script.pos++];
-  if (c == kCtrlZ) {
-    script.atEnd = true;
-    return kEndOfFile;
-  }
-  return static_cast<unsigned char>(c);
-}
+// The script is read as a DOS text-mode stream: a carriage return before a line
+// feed is dropped and a Ctrl-Z ends the file, as the C library's text mode reads it.
+FileStream script;
 
 int GetChar() {
-  int c = RawByte();
-  if (c == '\r') {
-    int n = RawByte();
-    if (n == '\n') return n;
-    if (n != kEndOfFile) script.pending = n;
-  }
+  int c = StreamGet(&script);
+  // A read error would leave a script silently cut short: end the installation instead.
+  if (script.failed) AbortInstall(kAccessDenied, scriptName);
   return c;
 }
 
@@ -73,7 +32,7 @@ bool IsWhite(int c) { return c > 0 && std::strchr(" \t\n\v\f\r", c); }
 bool ReadLine(char* line) {
   int n = 0;
   int c;
-  while ((c = GetChar()) != kEndOfFile && c != '\n') {
+  while ((c = GetChar()) != kStreamEnd && c != '\n') {
     if (n < kLineSize - 1) line[n++] = char(c);
   }
   line[n] = '\0';
@@ -86,7 +45,7 @@ void SkipWhite() {
   int c;
   while (IsWhite(c = GetChar())) {
   }
-  if (c != kEndOfFile) script.pending = c;
+  StreamUnget(&script, c);
 }
 
 bool SameWord(const char* a, const char* b) {
@@ -192,11 +151,10 @@ void parse(ScriptCommand* cmd, char* line) {
 }
 
 void LoadScript() {
-  script = {};
-  script.pending = kNone;
-  script.handle = DosOpen(scriptName, 0);
+  int handle = DosOpen(scriptName, 0);
   // Found at start-up; if it has gone since, nothing can be installed.
-  if (script.handle < 0) AbortInstall(kFileNotFound, scriptName);
+  if (handle < 0) AbortInstall(kFileNotFound, scriptName);
+  StreamOpen(&script, handle, true);
 
   char line[kLineSize];
   ScriptCommand* last = nullptr;
@@ -207,7 +165,7 @@ void LoadScript() {
       last = NewCmd(last);
       parse(last, line);
     }
-    if (script.atEnd) break;
+    if (script.ended) break;
   }
-  DosClose(script.handle);
+  DosClose(handle);
 }

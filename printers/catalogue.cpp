@@ -4,6 +4,7 @@
 
 #include "dos/disk_id.h"
 #include "dos/dos.h"
+#include "dos/file_stream.h"
 #include "dos/heap.h"
 #include "install/abort.h"
 #include "install/state.h"
@@ -18,60 +19,6 @@ constexpr uint16_t kHeaderSize = 23;
 constexpr char kSignature[] = "KMX.0000";
 // A model name is at most 39 characters and its zero byte.
 constexpr size_t kNameSize = 40;
-
-// A read-only byte stream over a DOS handle, as a C runtime's buffered file is:
-// one read fills the buffer, a seek empties it.
-struct DriverStream {
-  int handle;
-  uint16_t pos;
-  uint16_t len;
-  int ended;
-  uint8_t buffer[512];
-};
-
-void StreamOpen(DriverStream* s, int handle) {
-  s->handle = handle;
-  s->pos = s->len = 0;
-  s->ended = 0;
-}
-
-bool StreamFill(DriverStream* s) {
-  if (s->ended) return false;
-  int32_t got = DosReadNear(s->handle, s->buffer, sizeof s->buffer);
-  // A read error ends the stream like the end of the file: what was read stays.
-  if (got <= 0) {
-    s->ended = 1;
-    return false;
-  }
-  s->pos = 0;
-  s->len = uint16_t(got);
-  return true;
-}
-
-// The next byte, or -1 at the end.
-int StreamGet(DriverStream* s) {
-  if (s->pos == s->len && !StreamFill(s)) return -1;
-  return s->buffer[s->pos++];
-}
-
-// Up to count bytes into dst; fewer only at the end of the file.
-uint16_t StreamRead(DriverStream* s, uint8_t* dst, uint16_t count) {
-  uint16_t done = 0;
-  while (done < count) {
-    if (s->pos == s->len && !StreamFill(s)) break;
-    uint16_t n = uint16_t(s->len - s->pos);
-    if (n > count - done) n = uint16_t(count - done);
-    std::memcpy(dst + done, s->buffer + s->pos, n);
-    s->pos = uint16_t(s->pos + n);
-    done = uint16_t(done + n);
-  }
-  return done;
-}
-
-void StreamSeek(DriverStream* s, int32_t offset) {
-  s->pos = s->len = 0;
-  s->ended = DosSeek(s->handle, offset, 0) < 0 ? 1 : 0;
-}
 
 // Letters A-Z count as a-z; other bytes compare as unsigned values, so "_"
 // sorts before every letter and bytes of 128 and above after all ASCII.
@@ -94,7 +41,7 @@ void CopyBounded(char* dst, const char* src, size_t size) {
 
 // Reads the model-name list from the stream's position. An entry whose name
 // field or index byte runs past the end of the file is not added.
-void ReadModels(DriverStream* s, DriverFile* kmx) {
+void ReadModels(FileStream* s, DriverFile* kmx) {
   uint8_t field[255];
   for (;;) {
     int len = StreamGet(s);
@@ -145,13 +92,13 @@ void AddKmx(const char* dir, const FindData* entry) {
   CopyBounded(path, dir, sizeof path);
   AppendPath(path, fileName);
 
-  const char* base = std::strrchr(path, '\\');
-  ScrPrintf("%p%cReading: %-12s", 7, 7, 15, base ? base + 1 : path);
+  ScrPrintf("%p%cReading: %-12s", 7, 7, 15, BaseName(path));
 
   int handle = DosOpen(path, 0);
   if (handle < 0) return;
-  DriverStream stream;
-  StreamOpen(&stream, handle);
+  // A read error ends the stream like the end of the file: what was read stays.
+  FileStream stream;
+  StreamOpen(&stream, handle, false);
   StreamSeek(&stream, kHeaderOffset);
   uint8_t header[kHeaderSize];
   if (StreamRead(&stream, header, kHeaderSize) < kHeaderSize ||

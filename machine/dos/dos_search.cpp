@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "machine/little_endian.h"
 #include "machine/machine.h"
 #include "machine/media/dos_name.h"
 
@@ -18,20 +19,6 @@ constexpr size_t kFcbAttrAt = 6;
 constexpr uint8_t kExtendedFcb = 0xFF;
 constexpr uint8_t kFcbOk = 0x00;
 constexpr uint8_t kFcbFail = 0xFF;
-
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-  Put16(p, uint16_t(v));
-  Put16(p + 2, uint16_t(v >> 16));
-}
-
-uint32_t Get32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // DOS's attribute rule: plain, read-only and archived files always match;
 // hidden, system files and directories only when the mask has their bits.
@@ -123,7 +110,7 @@ bool DosKernel::FindFirst(std::string_view text, uint8_t attr) {
 }
 
 bool DosKernel::FindNext() {
-  uint32_t serial = Get32(dta_ + FindDataLayout::kReserved + kSerialAt);
+  uint32_t serial = Le32(dta_ + FindDataLayout::kReserved + kSerialAt);
   Search& slot = searches_[serial % kSearchSlots];
   if (serial == 0 || slot.serial != serial) return Fail(DosError::kNoMoreFiles);
   if (slot.next >= slot.matches.size()) {
