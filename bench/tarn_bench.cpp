@@ -69,7 +69,7 @@ void MakeLargeTree(Workload& w, std::mt19937_64& rng) {
   fs::create_directories(w.source);
   int n = 0;
   for (size_t size : sizes) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "L%03d.DAT", n++);
     WriteFile(w.source / name, size, rng);
     w.bytes += size;
@@ -82,7 +82,7 @@ void MakeSmallTree(Workload& w, std::mt19937_64& rng) {
   fs::create_directories(w.source);
   std::uniform_int_distribution<size_t> size(100, 8192);
   for (int n = 0; n < 5000; ++n) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "S%04d.DAT", n);
     size_t s = size(rng);
     WriteFile(w.source / name, s, rng);

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "machine/media/host_errors.h"
 
@@ -13,22 +16,68 @@ namespace machine {
 namespace {
 
 constexpr uint64_t kMaxDosSize = 0xFFFFFFFFu;
+// Host writes of this size, at offsets aligned to it, let the page cache take
+// the data in large folios.
+constexpr uint64_t kHeldBytes = 256 * 1024;
+// A write at least this long starts a run worth holding back; shorter ones,
+// like a small file written whole, go straight to the host.
+constexpr uint64_t kMinHold = 32 * 1024;
+constexpr uint64_t kReserveBytes = 256 * 1024;
+// A host with this much room free takes the held bytes without reserving them:
+// far more than is ever held back at once.
+constexpr uint64_t kSpareRoom = 128 * 1024 * 1024;
+
+// Copies in 64-byte blocks: the string instructions memcpy uses for long
+// copies slow down badly when source and destination are misaligned to each
+// other, as a DOS buffer and the file offset it goes to usually are.
+void CopyBlocks(uint8_t* dst, const uint8_t* src, size_t n) {
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    uint8_t block[64];
+    __builtin_memcpy(block, src + i, 64);
+    __builtin_memcpy(dst + i, block, 64);
+  }
+  std::memcpy(dst + i, src + i, n - i);
+}
+
+uint64_t AlignUp(uint64_t n, uint64_t step) { return (n + step - 1) / step * step; }
+constexpr size_t kPageBytes = 4096;
+
+// An install writes its files one after another: the buffer of a closed
+// handle waits here for the next one.
+uint8_t* spareHeld = nullptr;
+
+uint8_t* TakeHeld() {
+  uint8_t* p = spareHeld;
+  spareHeld = nullptr;
+  return p ? p : static_cast<uint8_t*>(std::aligned_alloc(kPageBytes, kHeldBytes));
+}
 
 }  // namespace
 
+void DirFile::HeldFree::operator()(uint8_t* p) const {
+  if (!spareHeld)
+    spareHeld = p;
+  else
+    std::free(p);
+}
+
 DirFile::DirFile(UniqueFd fd, bool forWrite, bool writeProtected, std::shared_ptr<FileState> state,
-                 std::shared_ptr<DirSpace> space)
+                 std::shared_ptr<DirSpace> space, const struct timespec& mtime)
     : fd_(std::move(fd)),
       forWrite_(forWrite),
       writeProtected_(writeProtected),
       state_(std::move(state)),
-      space_(std::move(space)) {}
+      space_(std::move(space)),
+      openTime_(mtime) {}
 
 DirFile::~DirFile() { Close(); }
 
 Status DirFile::Read(uint32_t pos, uint8_t* dst, uint32_t len, uint32_t* got) {
   *got = 0;
   if (!fd_.valid()) return Status::Fail(DosError::kInvalidHandle);
+  Status s = FlushHolder();
+  if (!s.ok()) return s;
   uint32_t done = 0;
   while (done < len) {
     ssize_t n = ::pread(fd_.get(), dst + done, len - done, off_t(pos) + done);
@@ -46,6 +95,102 @@ void DirFile::Resized(uint64_t newSize) {
   state_->size = newSize;
 }
 
+Status DirFile::FlushHolder() { return state_->holder ? state_->holder->Flush() : Status::Ok(); }
+
+Status DirFile::WriteHeld() {
+  if (heldLen_ == 0) return Status::Ok();
+  uint64_t done = 0;
+  Status s = WriteThrough(heldPos_, held_.get() + heldPos_ % kHeldBytes, heldLen_, &done);
+  // The blocks were reserved; a host that refuses them now has failed.
+  if (s.ok() && done < heldLen_) s = Status::Hard(Critical::kWriteFault);
+  heldLen_ = 0;
+  if (state_->holder == this) state_->holder = nullptr;
+  return s;
+}
+
+Status DirFile::Flush() {
+  running_ = false;
+  return WriteHeld();
+}
+
+void DirFile::Unreserve() {
+  // Truncating to the size it has frees what lies beyond; only when nothing
+  // is held back is the host's size the one DOS sees.
+  if (reservedMax_ > state_->size && !state_->holder) {
+    if (::ftruncate(fd_.get(), off_t(state_->size)) == 0) reservedMax_ = 0;
+  }
+}
+
+bool DirFile::Cover(uint64_t end) {
+  struct statvfs vfs {};
+  if (::fstatvfs(fd_.get(), &vfs) == 0 && uint64_t(vfs.f_bavail) * vfs.f_frsize >= kSpareRoom) {
+    reservedEnd_ = AlignUp(end, kHeldBytes);
+    return true;
+  }
+  if (!canReserve_) return false;
+  uint64_t to = AlignUp(end, kReserveBytes);
+  // A step refused part-way may still hold blocks a direct write needs.
+  reservedMax_ = std::max(reservedMax_, to);
+  if (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, off_t(reservedEnd_), off_t(to - reservedEnd_)) !=
+      0) {
+    if (errno != ENOSPC && errno != EDQUOT && errno != EINTR) canReserve_ = false;
+    return false;
+  }
+  reservedEnd_ = to;
+  return true;
+}
+
+bool DirFile::Hold(uint64_t pos, const uint8_t* src, uint64_t len, Status* status) {
+  if (state_->holder && state_->holder != this) return false;
+  bool continues = running_ && pos == runEnd_ && runTruncations_ == state_->truncations;
+  if (!continues) {
+    if (len < kMinHold) return false;
+    *status = Flush();
+    if (!status->ok()) return true;
+    reservedEnd_ = pos;
+  }
+  if (!held_) {
+    held_.reset(TakeHeld());
+    if (!held_) return false;
+  }
+  uint64_t end = pos + len;
+  if (end > reservedEnd_ && !Cover(end)) {
+    *status = Flush();
+    Unreserve();
+    return false;
+  }
+  running_ = true;
+  runTruncations_ = state_->truncations;
+  uint64_t done = 0;
+  while (done < len) {
+    if (heldLen_ == 0) heldPos_ = pos + done;
+    uint64_t at = heldPos_ % kHeldBytes + heldLen_;
+    uint64_t n = std::min(kHeldBytes - at, len - done);
+    CopyBlocks(held_.get() + at, src + done, n);
+    heldLen_ += n;
+    done += n;
+    state_->holder = this;
+    if (at + n == kHeldBytes) {
+      *status = WriteHeld();
+      if (!status->ok()) return true;
+    }
+  }
+  runEnd_ = end;
+  return true;
+}
+
+Status DirFile::WriteThrough(uint64_t pos, const uint8_t* src, uint64_t len, uint64_t* done) {
+  *done = 0;
+  while (*done < len) {
+    ssize_t n = ::pwrite(fd_.get(), src + *done, len - *done, off_t(pos + *done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) break;
+    if (n < 0) return HostError(errno, HostOp::kWrite);
+    *done += uint64_t(n);
+  }
+  return Status::Ok();
+}
+
 // A full disk is no error to DOS: the write stores what fits and reports the
 // count, so the program sees fewer bytes written than it asked for.
 Status DirFile::Write(uint32_t pos, const uint8_t* src, uint32_t len, uint32_t* put) {
@@ -55,8 +200,11 @@ Status DirFile::Write(uint32_t pos, const uint8_t* src, uint32_t len, uint32_t* 
   uint64_t size = state_->size;
   uint64_t limit = space_ ? std::min(kMaxDosSize, space_->MaxSize(size)) : kMaxDosSize;
   if (len == 0) {
+    Status s = FlushHolder();
+    if (!s.ok()) return s;
     uint64_t newSize = std::min<uint64_t>(pos, limit);
     if (::ftruncate(fd_.get(), off_t(newSize)) != 0) return HostError(errno, HostOp::kWrite);
+    ++state_->truncations;
     Resized(newSize);
     return Status::Ok();
   }
@@ -64,15 +212,13 @@ Status DirFile::Write(uint32_t pos, const uint8_t* src, uint32_t len, uint32_t* 
   uint64_t want = end > pos ? end - pos : 0;
   uint64_t done = 0;
   Status result = Status::Ok();
-  while (done < want) {
-    ssize_t n = ::pwrite(fd_.get(), src + done, want - done, off_t(pos + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) break;
-    if (n < 0) {
-      result = HostError(errno, HostOp::kWrite);
-      break;
-    }
-    done += uint64_t(n);
+  if (want > 0 && Hold(pos, src, want, &result)) {
+    if (!result.ok()) return result;
+    done = want;
+  } else if (want > 0) {
+    if (result.ok()) result = FlushHolder();
+    if (!result.ok()) return result;
+    result = WriteThrough(pos, src, want, &done);
   }
   if (done > 0 && pos + done > size) Resized(pos + done);
   *put = uint32_t(done);
@@ -81,12 +227,21 @@ Status DirFile::Write(uint32_t pos, const uint8_t* src, uint32_t len, uint32_t* 
 
 uint32_t DirFile::Size() { return uint32_t(std::min(state_->size, kMaxDosSize)); }
 
+// A handle keeps the date and time its directory entry had when it was
+// opened, as DOS's file table does; only a handle that can write reads the
+// host's time again.
 Status DirFile::GetTime(uint16_t* date, uint16_t* time) {
   if (timeSet_) {
     *date = date_;
     *time = time_;
     return Status::Ok();
   }
+  if (!forWrite_) {
+    ToDosTime(openTime_, date, time);
+    return Status::Ok();
+  }
+  Status s = FlushHolder();
+  if (!s.ok()) return s;
   struct stat st {};
   if (::fstat(fd_.get(), &st) != 0) return HostError(errno, HostOp::kLookup);
   ToDosTime(st.st_mtim, date, time);
@@ -105,10 +260,12 @@ Status DirFile::SetTime(uint16_t date, uint16_t time) {
 // handle, so the time is set after the last data and the host keeps it.
 Status DirFile::Close() {
   if (!fd_.valid()) return Status::Ok();
-  Status result = Status::Ok();
+  Status result = Flush();
+  held_.reset();
+  Unreserve();
   if (timeSet_) {
     struct timespec times[2] = {{0, UTIME_OMIT}, FromDosTime(date_, time_)};
-    if (::futimens(fd_.get(), times) != 0) result = HostError(errno, HostOp::kWrite);
+    if (::futimens(fd_.get(), times) != 0 && result.ok()) result = HostError(errno, HostOp::kWrite);
   }
   if (fd_.Reset() != 0 && result.ok())
     result = HostError(errno, forWrite_ ? HostOp::kWrite : HostOp::kRead);

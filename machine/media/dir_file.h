@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 
@@ -9,18 +11,30 @@
 
 namespace machine {
 
-// What the open handles of one host file share: its size as DOS sees it.
+class DirFile;
+
+// What the open handles of one host file share: its size as DOS sees it, the
+// handle holding written data back from the host, if one does, and a count of
+// truncations, which give back the blocks a handle reserved.
 struct FileState {
   uint64_t size = 0;
+  DirFile* holder = nullptr;
+  uint64_t truncations = 0;
 };
 
 // An open file of a directory medium: one host descriptor, moved with
-// pread/pwrite at the positions DOS asks for.
+// pread/pwrite at the positions DOS asks for. A long run of sequential writes
+// is gathered and handed to the host in large aligned pieces, far cheaper for
+// its page cache than 65000-byte ones; the host blocks of every byte held back
+// are reserved (fallocate) before the write that brings it is accepted, so a
+// full disk still shows as a short count at that write. Any other use of the
+// file through the medium hands the held data over first.
 class DirFile final : public MediumFile {
  public:
-  // space is null on a fixed disk; writeProtected refuses SetTime.
+  // space is null on a fixed disk; writeProtected refuses SetTime; mtime is
+  // the host file's modification time when it was opened.
   DirFile(UniqueFd fd, bool forWrite, bool writeProtected, std::shared_ptr<FileState> state,
-          std::shared_ptr<DirSpace> space);
+          std::shared_ptr<DirSpace> space, const struct timespec& mtime);
   ~DirFile() override;
   DirFile(const DirFile&) = delete;
   DirFile& operator=(const DirFile&) = delete;
@@ -32,17 +46,51 @@ class DirFile final : public MediumFile {
   Status SetTime(uint16_t date, uint16_t time) override;
   Status Close() override;
 
+  // Writes what this handle holds back to the host and ends its run.
+  Status Flush();
+
  private:
+  struct HeldFree {
+    void operator()(uint8_t* p) const;
+  };
+
   void Resized(uint64_t newSize);
+  // Hands over the data any handle of the file holds.
+  Status FlushHolder();
+  Status WriteHeld();
+  // Blocks reserved past the end of the file go back to the host.
+  void Unreserve();
+  // Makes sure the host has room for the run up to end: plenty of free space
+  // will take the held bytes; closer to full, their blocks are reserved.
+  bool Cover(uint64_t end);
+  // Takes all of a write into the held data when it continues this handle's
+  // run, or is long enough to start one, and its host blocks are reserved.
+  // False leaves it to a direct write; *status is a failure of the host.
+  bool Hold(uint64_t pos, const uint8_t* src, uint64_t len, Status* status);
+  Status WriteThrough(uint64_t pos, const uint8_t* src, uint64_t len, uint64_t* done);
 
   UniqueFd fd_;
   bool forWrite_;
   bool writeProtected_;
   std::shared_ptr<FileState> state_;
   std::shared_ptr<DirSpace> space_;
+  struct timespec openTime_;
   bool timeSet_ = false;
   uint16_t date_ = 0;
   uint16_t time_ = 0;
+  // Held data: file bytes [heldPos_, heldPos_ + heldLen_) at the same offsets
+  // modulo the buffer's size, never crossing its end.
+  std::unique_ptr<uint8_t, HeldFree> held_;
+  uint64_t heldPos_ = 0;
+  uint64_t heldLen_ = 0;
+  // The run: the next byte it expects, blocks reserved up to reservedEnd_,
+  // valid while no truncation has given them back.
+  bool running_ = false;
+  uint64_t runEnd_ = 0;
+  uint64_t reservedEnd_ = 0;
+  uint64_t runTruncations_ = 0;
+  uint64_t reservedMax_ = 0;  // the furthest this handle ever reserved
+  bool canReserve_ = true;
 };
 
 }  // namespace machine

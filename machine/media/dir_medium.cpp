@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "machine/media/dir_file.h"
+#include "machine/media/dir_index.h"
 #include "machine/media/dir_space.h"
 #include "machine/media/dos_name.h"
 #include "machine/media/host_dir.h"
@@ -26,6 +27,8 @@ constexpr int kMaxDepth = 32;
 // Fixed disks report DOS 3's figures: 16-bit cluster counts of 32K clusters.
 constexpr uint16_t kFixedSectorsPerCluster = 64;
 constexpr uint64_t kMaxClusters = 65535;
+// Directories kept open with their indexes; past this the cache starts again.
+constexpr size_t kMaxOpenDirs = 64;
 
 std::string PadLabel(std::string_view text) {
   std::string label(text.substr(0, kLabelChars));
@@ -36,7 +39,7 @@ std::string PadLabel(std::string_view text) {
 class DirMedium final : public Medium {
  public:
   DirMedium(const DirMediumOptions& options, UniqueFd root)
-      : options_(options), root_(std::move(root)) {
+      : options_(options), root_(std::make_unique<DirIndex>(std::move(root), &openDirs_)) {
     if (!options_.fixed) {
       if (!options_.format) options_.format = &DefaultFloppyFormat();
       space_ = std::make_shared<DirSpace>(*options_.format);
@@ -48,7 +51,7 @@ class DirMedium final : public Medium {
   Status Init() {
     if (!space_) return Status::Ok();
     uint64_t used = 0;
-    Status s = Tally(root_.get(), 0, &used);
+    Status s = Tally(root_->fd(), 0, &used);
     space_->Add(used);
     return s;
   }
@@ -64,6 +67,7 @@ class DirMedium final : public Medium {
   bool WriteProtected() const override { return options_.readOnly; }
 
   Status Geometry(DiskGeometry* out) override {
+    checkedValid_ = false;
     *out = DiskGeometry{};
     out->bytesPerSector = kSectorBytes;
     if (space_) {
@@ -74,7 +78,7 @@ class DirMedium final : public Medium {
       return Status::Ok();
     }
     struct statvfs vfs {};
-    if (::fstatvfs(root_.get(), &vfs) != 0) return HostError(errno, HostOp::kLookup);
+    if (::fstatvfs(root_->fd(), &vfs) != 0) return HostError(errno, HostOp::kLookup);
     uint64_t clusterBytes = uint64_t(kFixedSectorsPerCluster) * kSectorBytes;
     out->mediaDescriptor = 0xF8;
     out->sectorsPerCluster = kFixedSectorsPerCluster;
@@ -87,83 +91,95 @@ class DirMedium final : public Medium {
 
   Status List(const DosPath& dir, std::vector<DirEntry>* out) override {
     out->clear();
-    UniqueFd fd;
-    Status s = OpenDir(dir, dir.size(), &fd);
+    checkedValid_ = false;
+    DirIndex* index = nullptr;
+    Status s = WalkTo(dir, dir.size(), true, &index);
     if (!s.ok()) return s;
-    std::vector<HostEntry> entries;
-    s = ScanHostDir(fd.get(), {}, &entries);
-    if (!s.ok()) return s;
-    for (const HostEntry& e : entries) {
+    const std::vector<const HostEntry*>& entries = index->Sorted();
+    out->reserve(entries.size());
+    for (const HostEntry* e : entries) {
       DirEntry d;
-      if (StatEntry(fd.get(), e, &d).ok()) out->push_back(std::move(d));
+      if (StatEntry(index->fd(), *e, &d).ok()) out->push_back(std::move(d));
     }
     return Status::Ok();
   }
 
   Status Stat(const DosPath& path, DirEntry* out) override {
     *out = DirEntry{};
+    checkedValid_ = false;
     if (path.empty()) {
       out->attr = kAttrDirectory;
       return Status::Ok();
     }
-    UniqueFd parent;
+    DirIndex* parent = nullptr;
     HostEntry entry;
     bool found = false;
-    Status s = Lookup(path, &parent, &entry, &found);
+    Status s = Lookup(path, true, &parent, &entry, &found);
     if (!s.ok()) return s;
+    checked_ = path;
+    checkedValid_ = true;
     if (!found) return Status::Fail(DosError::kFileNotFound);
-    return StatEntry(parent.get(), entry, out);
+    return StatEntry(parent->fd(), entry, out);
   }
 
   Status Open(const DosPath& path, bool forWrite, std::unique_ptr<MediumFile>* out) override {
-    UniqueFd parent;
+    DirIndex* parent = nullptr;
     HostEntry entry;
     bool found = false;
+    bool check = !TakeChecked(path);
     Status s = path.empty() ? Status::Fail(DosError::kAccessDenied)
-                            : Lookup(path, &parent, &entry, &found);
+                            : Lookup(path, check, &parent, &entry, &found);
     if (!s.ok()) return s;
     if (!found) return Status::Fail(DosError::kFileNotFound);
     if (entry.isDir) return Status::Fail(DosError::kAccessDenied);
     if (forWrite && options_.readOnly) return Status::Hard(Critical::kWriteProtected);
     UniqueFd fd;
     struct stat st {};
-    s = OpenHostEntry(parent.get(), entry, forWrite ? O_RDWR : O_RDONLY, &fd, &st);
+    s = OpenHostEntry(parent->fd(), entry, forWrite ? O_RDWR : O_RDONLY, &fd, &st);
     if (!s.ok()) return s;
     if (forWrite && IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
-    *out =
-        std::make_unique<DirFile>(std::move(fd), forWrite, options_.readOnly, StateFor(st), space_);
+    *out = std::make_unique<DirFile>(std::move(fd), forWrite, options_.readOnly, StateFor(st),
+                                     space_, st.st_mtim);
     return Status::Ok();
   }
 
   Status Create(const DosPath& path, uint8_t attr, std::unique_ptr<MediumFile>* out) override {
+    bool check = !TakeChecked(path);
     if (options_.readOnly) return Status::Hard(Critical::kWriteProtected);
     if (path.empty() || (attr & (kAttrDirectory | kAttrVolume)))
       return Status::Fail(DosError::kAccessDenied);
     if (!IsValidDosName(path.back())) return Status::Fail(DosError::kPathNotFound);
-    UniqueFd parent;
+    DirIndex* parent = nullptr;
     HostEntry entry;
     bool found = false;
-    Status s = Lookup(path, &parent, &entry, &found);
+    Status s = Lookup(path, check, &parent, &entry, &found);
     if (!s.ok()) return s;
     UniqueFd fd;
     struct stat st {};
     std::shared_ptr<FileState> state;
     if (found) {
       if (entry.isDir) return Status::Fail(DosError::kAccessDenied);
-      s = OpenHostEntry(parent.get(), entry, O_RDWR, &fd, &st);
+      s = OpenHostEntry(parent->fd(), entry, O_RDWR, &fd, &st);
       if (!s.ok()) return s;
       if (IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
-      if (::ftruncate(fd.get(), 0) != 0) return HostError(errno, HostOp::kWrite);
       state = StateFor(st);
+      // Data another handle holds back would land after the truncation.
+      if (state->holder) {
+        s = state->holder->Flush();
+        if (!s.ok()) return s;
+      }
+      if (::ftruncate(fd.get(), 0) != 0) return HostError(errno, HostOp::kWrite);
+      ++state->truncations;
       if (space_) space_->Resize(state->size, 0);
       state->size = 0;
     } else {
       uint64_t taken = 0;
-      s = TakeEntry(parent.get(), path.size() - 1, 0, &taken);
+      s = TakeEntry(*parent, path.size() - 1, 0, check, &taken);
       if (!s.ok()) return s;
       std::string host = ToDosName(path.back());
-      fd = UniqueFd(::openat(parent.get(), host.c_str(),
+      fd = UniqueFd(::openat(parent->fd(), host.c_str(),
                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+      if (fd.valid()) parent->Added({host, host, false});
       if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
         int err = errno;
         if (space_) space_->Give(taken);
@@ -175,28 +191,32 @@ class DirMedium final : public Medium {
     // The open handle keeps its write access; the host file becomes read-only.
     if ((attr & kAttrReadOnly) && ::fchmod(fd.get(), st.st_mode & 07555) != 0)
       return HostError(errno, HostOp::kCreate);
-    *out = std::make_unique<DirFile>(std::move(fd), true, false, std::move(state), space_);
+    *out =
+        std::make_unique<DirFile>(std::move(fd), true, false, std::move(state), space_, st.st_mtim);
     return Status::Ok();
   }
 
   Status MakeDir(const DosPath& path) override {
+    bool check = !TakeChecked(path);
     if (options_.readOnly) return Status::Hard(Critical::kWriteProtected);
     if (path.empty()) return Status::Fail(DosError::kAccessDenied);
     if (!IsValidDosName(path.back())) return Status::Fail(DosError::kPathNotFound);
-    UniqueFd parent;
+    DirIndex* parent = nullptr;
     HostEntry entry;
     bool found = false;
-    Status s = Lookup(path, &parent, &entry, &found);
+    Status s = Lookup(path, check, &parent, &entry, &found);
     if (!s.ok()) return s;
     if (found) return Status::Fail(DosError::kAccessDenied);
     uint64_t taken = 0;
-    s = TakeEntry(parent.get(), path.size() - 1, space_ ? space_->DirClusters(0) : 0, &taken);
+    s = TakeEntry(*parent, path.size() - 1, space_ ? space_->DirClusters(0) : 0, check, &taken);
     if (!s.ok()) return s;
-    if (::mkdirat(parent.get(), ToDosName(path.back()).c_str(), 0777) != 0) {
+    std::string host = ToDosName(path.back());
+    if (::mkdirat(parent->fd(), host.c_str(), 0777) != 0) {
       int err = errno;
       if (space_) space_->Give(taken);
       return HostError(err, HostOp::kCreate);
     }
+    parent->Added({host, host, true});
     return Status::Ok();
   }
 
@@ -208,9 +228,10 @@ class DirMedium final : public Medium {
 
   // The label lives in the medium for the run; the host directory never sees it.
   Status SetLabel(const std::string& label11) override {
+    checkedValid_ = false;
     if (options_.readOnly) return Status::Hard(Critical::kWriteProtected);
     if (!label_ && space_) {
-      Status s = RootHasRoom();
+      Status s = RootHasRoom(true);
       if (!s.ok()) return s;
     }
     label_ = PadLabel(label11);
@@ -218,6 +239,7 @@ class DirMedium final : public Medium {
   }
 
   Status DeleteLabel() override {
+    checkedValid_ = false;
     if (options_.readOnly) return Status::Hard(Critical::kWriteProtected);
     if (!label_) return Status::Fail(DosError::kFileNotFound);
     label_.reset();
@@ -225,39 +247,39 @@ class DirMedium final : public Medium {
   }
 
  private:
-  // Opens the directory the first n elements of path name, resolving each
-  // against the host listing.
-  Status OpenDir(const DosPath& path, size_t n, UniqueFd* out) const {
-    UniqueFd cur(::fcntl(root_.get(), F_DUPFD_CLOEXEC, 0));
-    if (!cur.valid()) return HostError(errno, HostOp::kLookup);
+  // The index of the directory the first n elements of path name, each
+  // element resolved against its parent's index.
+  // Without check the indexes are taken as they are: the call just before
+  // checked them.
+  Status WalkTo(const DosPath& path, size_t n, bool check, DirIndex** out) {
+    if (openDirs_ > kMaxOpenDirs) root_->DropChildren();
+    DirIndex* cur = root_.get();
+    Status s = cur->Refresh(check);
+    if (!s.ok()) return s;
     for (size_t i = 0; i < n; ++i) {
       if (!IsValidDosName(path[i])) return Status::Fail(DosError::kPathNotFound);
-      std::vector<HostEntry> found;
-      Status s = ScanHostDir(cur.get(), ToDosName(path[i]), &found);
-      if (!s.ok()) return s;
-      if (found.empty() || !found[0].isDir) return Status::Fail(DosError::kPathNotFound);
-      UniqueFd next;
-      struct stat st {};
-      s = OpenHostEntry(cur.get(), found[0], O_RDONLY, &next, &st);
+      const HostEntry* e = cur->Find(ToDosName(path[i]));
+      if (!e || !e->isDir) return Status::Fail(DosError::kPathNotFound);
+      DirIndex* next = nullptr;
+      s = cur->Child(*e, &next);
       if (s.error == DosError::kFileNotFound || s.error == DosError::kAccessDenied)
         return Status::Fail(DosError::kPathNotFound);
       if (!s.ok()) return s;
-      cur = std::move(next);
+      s = next->Refresh(check);
+      if (!s.ok()) return s;
+      cur = next;
     }
-    *out = std::move(cur);
+    *out = cur;
     return Status::Ok();
   }
 
-  // Opens the parent of a non-empty path and finds its last element there.
-  Status Lookup(const DosPath& path, UniqueFd* parent, HostEntry* entry, bool* found) const {
+  // Finds the parent of a non-empty path and its last element there.
+  Status Lookup(const DosPath& path, bool check, DirIndex** parent, HostEntry* entry, bool* found) {
     *found = false;
-    Status s = OpenDir(path, path.size() - 1, parent);
+    Status s = WalkTo(path, path.size() - 1, check, parent);
     if (!s.ok() || !IsValidDosName(path.back())) return s;
-    std::vector<HostEntry> match;
-    s = ScanHostDir(parent->get(), ToDosName(path.back()), &match);
-    if (!s.ok()) return s;
-    if (!match.empty()) {
-      *entry = std::move(match[0]);
+    if (const HostEntry* e = (*parent)->Find(ToDosName(path.back()))) {
+      *entry = *e;
       *found = true;
     }
     return Status::Ok();
@@ -297,11 +319,10 @@ class DirMedium final : public Medium {
   }
 
   // A real root directory has a fixed number of entries, the label among them.
-  Status RootHasRoom() const {
-    std::vector<HostEntry> entries;
-    Status s = ScanHostDir(root_.get(), {}, &entries);
+  Status RootHasRoom(bool check) {
+    Status s = root_->Refresh(check);
     if (!s.ok()) return s;
-    if (entries.size() + (label_ ? 1 : 0) >= options_.format->rootEntries)
+    if (root_->size() + (label_ ? 1 : 0) >= options_.format->rootEntries)
       return Status::Fail(DosError::kAccessDenied);
     return Status::Ok();
   }
@@ -309,17 +330,16 @@ class DirMedium final : public Medium {
   // Room on a floppy for a new entry of a directory at depth (0: the root),
   // plus clusters for the entry itself; DOS refuses what does not fit with
   // "access denied".
-  Status TakeEntry(int dirFd, size_t depth, uint64_t clusters, uint64_t* taken) {
+  // dir is the directory's index, just refreshed.
+  Status TakeEntry(DirIndex& dir, size_t depth, uint64_t clusters, bool check, uint64_t* taken) {
     *taken = 0;
     if (!space_) return Status::Ok();
     if (depth == 0) {
-      Status s = RootHasRoom();
+      Status s = RootHasRoom(check);
       if (!s.ok()) return s;
     } else {
-      std::vector<HostEntry> entries;
-      Status s = ScanHostDir(dirFd, {}, &entries);
-      if (!s.ok()) return s;
-      clusters += space_->DirClusters(entries.size() + 1) - space_->DirClusters(entries.size());
+      size_t n = dir.size();
+      clusters += space_->DirClusters(n + 1) - space_->DirClusters(n);
     }
     if (!space_->Take(clusters)) return Status::Fail(DosError::kAccessDenied);
     *taken = clusters;
@@ -348,8 +368,19 @@ class DirMedium final : public Medium {
     return Status::Ok();
   }
 
+  // DOS's open and create look the name up (Stat) just before they use it:
+  // one check of the host directory serves both calls.
+  bool TakeChecked(const DosPath& path) {
+    bool same = checkedValid_ && checked_ == path;
+    checkedValid_ = false;
+    return same;
+  }
+
   DirMediumOptions options_;
-  UniqueFd root_;
+  size_t openDirs_ = 0;
+  std::unique_ptr<DirIndex> root_;
+  DosPath checked_;  // the path of the last call when it was a Stat
+  bool checkedValid_ = false;
   std::shared_ptr<DirSpace> space_;
   std::optional<std::string> label_;
   std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileState>> open_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 #include "machine/media/dos_name.h"
@@ -117,7 +118,29 @@ void ToDosTime(const struct timespec& t, uint16_t* date, uint16_t* time) {
   *time = uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | sec2);
 }
 
+namespace {
+
+struct LastDosTime {
+  bool valid = false;
+  uint16_t date = 0;
+  uint16_t time = 0;
+  bool zoneSet = false;
+  std::string zone;
+  struct timespec result {};
+};
+
+}  // namespace
+
+// mktime reads the time zone file again on every call; an install sets the
+// same few times on many files, so the last answer is kept, for the TZ it was
+// worked out in.
 struct timespec FromDosTime(uint16_t date, uint16_t time) {
+  static LastDosTime last;
+  const char* tz = std::getenv("TZ");
+  std::string_view zone = tz ? tz : "";
+  if (last.valid && last.date == date && last.time == time && last.zoneSet == (tz != nullptr) &&
+      last.zone == zone)
+    return last.result;
   struct tm tm {};
   tm.tm_year = 80 + (date >> 9);
   tm.tm_mon = ((date >> 5) & 15) - 1;
@@ -128,6 +151,7 @@ struct timespec FromDosTime(uint16_t date, uint16_t time) {
   tm.tm_isdst = -1;
   struct timespec t {};
   t.tv_sec = ::mktime(&tm);
+  last = {true, date, time, tz != nullptr, std::string(zone), t};
   return t;
 }
 

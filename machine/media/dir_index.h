@@ -1,0 +1,66 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "machine/media/host_dir.h"
+#include "machine/media/status.h"
+
+namespace machine {
+
+// The visible entries of one open host directory by DOS name. The directory is
+// read once and again only when its change time moves, so a lookup costs one
+// fstat; the medium's own creates update it in place. Subdirectories reached
+// through it stay open while it is unchanged.
+class DirIndex {
+ public:
+  // openDirs counts the indexes alive, this one included, for the owner's limit.
+  DirIndex(UniqueFd fd, size_t* openDirs);
+  ~DirIndex();
+  DirIndex(const DirIndex&) = delete;
+  DirIndex& operator=(const DirIndex&) = delete;
+
+  int fd() const { return fd_.get(); }
+  // Reads the directory again when something changed it since the last look;
+  // without check only when it was never read.
+  Status Refresh(bool check = true);
+  // The entry standing for a DOS name, or null; valid until the next Refresh.
+  const HostEntry* Find(std::string_view dosName) const;
+  size_t size() const { return byName_.size(); }
+  // The entries in ScanHostDir's order.
+  const std::vector<const HostEntry*>& Sorted();
+  // Records an entry the owner has just made here, and the directory's new
+  // change time, so the next Refresh reads nothing.
+  void Added(HostEntry entry);
+  // The subdirectory entry names, opened once and kept while this directory is
+  // unchanged; not refreshed. entry must come from Find.
+  Status Child(const HostEntry& entry, DirIndex** out);
+  void DropChildren() { children_.clear(); }
+
+ private:
+  struct Named {
+    HostEntry entry;
+    std::string fcb;  // the sort key
+  };
+
+  bool Unchanged(const struct stat& st) const;
+  void Remember(const struct stat& st);
+
+  UniqueFd fd_;
+  size_t* openDirs_;
+  bool loaded_ = false;
+  struct timespec mtime_ {};
+  struct timespec ctime_ {};
+  std::unordered_map<std::string, Named> byName_;
+  std::vector<const HostEntry*> sorted_;
+  bool sortedValid_ = false;
+  std::unordered_map<std::string, std::unique_ptr<DirIndex>> children_;
+};
+
+}  // namespace machine

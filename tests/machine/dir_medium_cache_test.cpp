@@ -1,0 +1,225 @@
+// The directory medium keeps each host directory's names and holds long
+// sequential writes back; neither may show to DOS.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+#include "machine/media/dir_medium.h"
+#include "support/test_machine.h"
+
+namespace machine {
+namespace {
+
+using testing_support::TempDir;
+
+constexpr uint32_t kChunk = 65000;  // the copy engine's transfer
+
+std::shared_ptr<Medium> Make(const TempDir& dir, const char* format = nullptr) {
+  DirMediumOptions o;
+  o.hostDir = dir.str();
+  o.fixed = format == nullptr;
+  o.format = format ? FindFloppyFormat(format) : nullptr;
+  std::string error;
+  auto m = MakeDirMedium(o, &error);
+  EXPECT_TRUE(m) << error;
+  return m;
+}
+
+std::vector<std::string> Names(Medium& m, const DosPath& dir = {}) {
+  std::vector<DirEntry> entries;
+  EXPECT_TRUE(m.List(dir, &entries).ok());
+  std::vector<std::string> names;
+  for (const DirEntry& e : entries) names.push_back(e.name);
+  return names;
+}
+
+bool Exists(Medium& m, const DosPath& path) {
+  DirEntry e;
+  return m.Stat(path, &e).ok();
+}
+
+std::string Pattern(size_t n, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = char(rng());
+  return s;
+}
+
+// Writes data in kChunk pieces from pos; the bytes each write stored.
+std::vector<uint32_t> PutChunks(MediumFile& f, uint32_t pos, const std::string& data) {
+  std::vector<uint32_t> puts;
+  for (size_t at = 0; at < data.size(); at += kChunk) {
+    uint32_t n = uint32_t(std::min<size_t>(kChunk, data.size() - at));
+    uint32_t put = 0;
+    EXPECT_TRUE(
+        f.Write(pos + uint32_t(at), reinterpret_cast<const uint8_t*>(data.data()) + at, n, &put)
+            .ok());
+    puts.push_back(put);
+  }
+  return puts;
+}
+
+std::string ReadBack(Medium& m, const DosPath& path) {
+  std::unique_ptr<MediumFile> f;
+  if (!m.Open(path, false, &f).ok()) return "<absent>";
+  std::string data(f->Size(), '\0');
+  uint32_t got = 0;
+  EXPECT_TRUE(
+      f->Read(0, reinterpret_cast<uint8_t*>(data.data()), uint32_t(data.size()), &got).ok());
+  data.resize(got);
+  return data;
+}
+
+TEST(DirMediumCache, SeesHostChangesBetweenCalls) {
+  TempDir dir;
+  dir.Write("keep.txt", "k");
+  auto m = Make(dir);
+  EXPECT_FALSE(Exists(*m, {"LATER.TXT"}));
+  EXPECT_FALSE(Exists(*m, {"SUB", "INNER"}));
+
+  dir.Write("later.txt", "l");
+  dir.Write("sub/inner", "i");
+  EXPECT_TRUE(Exists(*m, {"LATER.TXT"}));
+  EXPECT_TRUE(Exists(*m, {"SUB", "INNER"}));
+  EXPECT_EQ(Names(*m), (std::vector<std::string>{"KEEP.TXT", "LATER.TXT", "SUB"}));
+
+  // A name given to another host file now stands for the first in byte order.
+  dir.Write("LATER.TXT", "upper");
+  EXPECT_EQ(ReadBack(*m, {"LATER.TXT"}), "upper");
+
+  std::filesystem::remove(dir.path() / "keep.txt");
+  std::filesystem::remove_all(dir.path() / "sub");
+  EXPECT_FALSE(Exists(*m, {"KEEP.TXT"}));
+  EXPECT_FALSE(Exists(*m, {"SUB", "INNER"}));
+  dir.Write("sub/other", "o");
+  EXPECT_EQ(Names(*m, {"SUB"}), (std::vector<std::string>{"OTHER"}));
+}
+
+// A fresh medium reads every directory from scratch: the one that made the
+// entries must list them the same way.
+TEST(DirMediumCache, OwnEntriesListAsAFreshReadDoes) {
+  TempDir dir;
+  dir.Write("m.dat", "");
+  dir.Write("a-", "");
+  auto m = Make(dir, "1.44M");
+  std::unique_ptr<MediumFile> f;
+  for (const char* name : {"Z.TXT", "A.X", "B", "A.B", "AB", "A"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(m->Create({name}, 0, &f).ok());
+    EXPECT_TRUE(f->Close().ok());
+  }
+  EXPECT_TRUE(m->MakeDir({"DIR"}).ok());
+  EXPECT_TRUE(m->Create({"DIR", "F"}, 0, &f).ok());
+  EXPECT_TRUE(f->Close().ok());
+  EXPECT_TRUE(m->Create({"M.DAT"}, 0, &f).ok());
+  EXPECT_TRUE(f->Close().ok());
+
+  auto fresh = Make(dir, "1.44M");
+  EXPECT_EQ(Names(*m), Names(*fresh));
+  EXPECT_EQ(Names(*m, {"DIR"}), (std::vector<std::string>{"F"}));
+  EXPECT_EQ(Names(*m).front(), "A");
+  DiskGeometry g1, g2;
+  EXPECT_TRUE(m->Geometry(&g1).ok());
+  EXPECT_TRUE(fresh->Geometry(&g2).ok());
+  EXPECT_EQ(g1.freeClusters, g2.freeClusters);
+}
+
+TEST(DirMediumCache, TwoMediaOnOneDirectorySeeEachOther) {
+  TempDir dir;
+  auto a = Make(dir);
+  auto b = Make(dir);
+  EXPECT_FALSE(Exists(*b, {"NEW.TXT"}));
+  std::unique_ptr<MediumFile> f;
+  EXPECT_TRUE(a->Create({"NEW.TXT"}, 0, &f).ok());
+  EXPECT_TRUE(a->MakeDir({"SUB"}).ok());
+  EXPECT_TRUE(Exists(*b, {"NEW.TXT"}));
+  EXPECT_TRUE(b->Create({"SUB", "X"}, 0, &f).ok());
+  EXPECT_TRUE(Exists(*a, {"SUB", "X"}));
+}
+
+// Long runs of writes are held back; every other use of the file through the
+// medium must see them as written.
+TEST(DirMediumCache, HeldWritesShowAsWritten) {
+  TempDir dir;
+  auto m = Make(dir);
+  const std::string data = Pattern(9 * kChunk + 123, 1);
+  std::unique_ptr<MediumFile> w;
+  ASSERT_TRUE(m->Create({"BIG.DAT"}, 0, &w).ok());
+  for (uint32_t put : PutChunks(*w, 0, data)) EXPECT_GT(put, 0u);
+  EXPECT_EQ(w->Size(), data.size());
+  DirEntry e;
+  EXPECT_TRUE(m->Stat({"BIG.DAT"}, &e).ok());
+  EXPECT_EQ(e.size, data.size());
+  EXPECT_EQ(ReadBack(*m, {"BIG.DAT"}), data);
+
+  // The writing handle reads its own data back, and a second writer's bytes
+  // land over the held ones.
+  std::string more = Pattern(3 * kChunk, 2);
+  PutChunks(*w, uint32_t(data.size()), more);
+  std::string mid(10, '\0');
+  uint32_t got = 0;
+  EXPECT_TRUE(
+      w->Read(uint32_t(data.size()) + 5, reinterpret_cast<uint8_t*>(mid.data()), 10, &got).ok());
+  EXPECT_EQ(mid, more.substr(5, 10));
+  PutChunks(*w, uint32_t(data.size() + more.size()), more);
+  std::unique_ptr<MediumFile> w2;
+  ASSERT_TRUE(m->Open({"BIG.DAT"}, true, &w2).ok());
+  uint32_t put = 0;
+  EXPECT_TRUE(w2->Write(100, reinterpret_cast<const uint8_t*>("XYZ"), 3, &put).ok());
+  std::string expect = data + more + more;
+  expect.replace(100, 3, "XYZ");
+  EXPECT_EQ(ReadBack(*m, {"BIG.DAT"}), expect);
+  EXPECT_TRUE(w2->Close().ok());
+
+  // A truncation through a write of no bytes, then the run goes on.
+  PutChunks(*w, uint32_t(expect.size()), more);
+  EXPECT_TRUE(w->Write(kChunk, nullptr, 0, &put).ok());
+  PutChunks(*w, kChunk, more);
+  EXPECT_TRUE(w->Close().ok());
+  expect = expect.substr(0, kChunk) + more;
+  EXPECT_EQ(dir.Read("BIG.DAT"), expect);
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / "BIG.DAT"), expect.size());
+}
+
+TEST(DirMediumCache, CreateOverAHeldFileTruncatesIt) {
+  TempDir dir;
+  auto m = Make(dir);
+  std::unique_ptr<MediumFile> w, again;
+  ASSERT_TRUE(m->Create({"F.DAT"}, 0, &w).ok());
+  PutChunks(*w, 0, Pattern(4 * kChunk, 3));
+  ASSERT_TRUE(m->Create({"F.DAT"}, 0, &again).ok());
+  EXPECT_EQ(w->Size(), 0u);
+  EXPECT_TRUE(again->Close().ok());
+  EXPECT_TRUE(w->Close().ok());
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / "F.DAT"), 0u);
+
+  // Data written after the truncation is kept, at its own position.
+  ASSERT_TRUE(m->Create({"G.DAT"}, 0, &w).ok());
+  PutChunks(*w, 0, Pattern(4 * kChunk, 4));
+  ASSERT_TRUE(m->Create({"G.DAT"}, 0, &again).ok());
+  std::string tail = Pattern(2 * kChunk, 5);
+  PutChunks(*w, 4 * kChunk, tail);
+  EXPECT_TRUE(w->Close().ok());
+  EXPECT_TRUE(again->Close().ok());
+  std::string expect(4 * kChunk, '\0');
+  EXPECT_EQ(dir.Read("G.DAT"), expect + tail);
+}
+
+// A floppy full part-way through a run reports it at the write that fills it.
+TEST(DirMediumCache, FullFloppyShortensTheWriteThatFillsIt) {
+  TempDir dir;
+  auto m = Make(dir, "160K");
+  std::unique_ptr<MediumFile> w;
+  ASSERT_TRUE(m->Create({"BIG.DAT"}, 0, &w).ok());
+  const uint32_t capacity = 313 * 512;
+  const std::string data = Pattern(4 * kChunk, 6);
+  EXPECT_EQ(PutChunks(*w, 0, data),
+            (std::vector<uint32_t>{kChunk, kChunk, capacity - 2 * kChunk, 0}));
+  EXPECT_TRUE(w->Close().ok());
+  EXPECT_EQ(dir.Read("BIG.DAT"), data.substr(0, capacity));
+}
+
+}  // namespace
+}  // namespace machine
