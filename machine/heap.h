@@ -9,6 +9,7 @@ namespace machine {
 // The program's data heap: a fixed arena of --heap bytes from which every
 // record and text of the installer comes, so that running out is real.
 // First fit over an address-ordered block list; neighbours merge on release.
+// Each header knows its predecessor's size, so a release merges in place.
 class DataHeap {
  public:
   explicit DataHeap(size_t bytes);
@@ -24,15 +25,21 @@ class DataHeap {
 
  private:
   struct Header {
-    uint32_t size;  // bytes of the block including this header
-    uint32_t used;
+    uint32_t size;           // bytes of the block including this header
+    uint32_t prevSize : 31;  // 0 for the first block
+    uint32_t used : 1;
   };
   static constexpr size_t kAlign = 8;
 
   Header* First() { return reinterpret_cast<Header*>(arena_.data()); }
   Header* Next(Header* h);
+  size_t OffsetOf(const Header* h) const {
+    return size_t(reinterpret_cast<const uint8_t*>(h) - arena_.data());
+  }
 
   std::vector<uint8_t> arena_;
+  // Every block below this offset is in use: first fit starts its search here.
+  size_t firstFree_ = 0;
 };
 
 }  // namespace machine

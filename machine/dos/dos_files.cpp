@@ -47,12 +47,7 @@ int DosKernel::Open(std::string_view name, int mode) {
         DosPath path;
         Status r = Resolve(m, p, &path);
         if (!r.ok()) return r;
-        DirEntry e;
-        r = m.Stat(path, &e);
-        if (!r.ok()) return r;
-        if (e.attr & kAttrDirectory) return Status::Fail(DosError::kAccessDenied);
-        if (access != 0 && (e.attr & kAttrReadOnly)) return Status::Fail(DosError::kAccessDenied);
-        return m.Open(path, access != 0, &file);
+        return m.OpenExisting(path, access != 0, &file);
       },
       nullptr, &medium);
   if (!Fail(s)) return -1;

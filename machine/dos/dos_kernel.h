@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -125,7 +125,22 @@ class DosKernel {
     DosPath cwd;
     const Medium* checkedMedium = nullptr;  // the medium cwd was last checked on
   };
-  using MediumOp = std::function<Status(Medium&)>;
+  // A borrowed callable for OnDrive: every DOS call passes a lambda that lives
+  // until OnDrive returns, so nothing is copied or allocated.
+  class MediumOp {
+   public:
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, MediumOp>) MediumOp(F&& f)
+        : fn_(const_cast<void*>(static_cast<const void*>(&f))),
+          call_([](void* fn, Medium& m) -> Status {
+            return (*static_cast<std::remove_reference_t<F>*>(fn))(m);
+          }) {}
+    Status operator()(Medium& m) const { return call_(fn_, m); }
+
+   private:
+    void* fn_;
+    Status (*call_)(void*, Medium&);
+  };
 
   // Runs op on the medium in the drive. A hard error, an empty drive, or (with
   // expect) another medium than the handle's goes to the INT 24h handler:

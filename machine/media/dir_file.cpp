@@ -243,7 +243,7 @@ Status DirFile::GetTime(uint16_t* date, uint16_t* time) {
   Status s = FlushHolder();
   if (!s.ok()) return s;
   struct stat st {};
-  if (::fstat(fd_.get(), &st) != 0) return HostError(errno, HostOp::kLookup);
+  if (HostFstat(fd_.get(), &st) != 0) return HostError(errno, HostOp::kLookup);
   ToDosTime(st.st_mtim, date, time);
   return Status::Ok();
 }
@@ -267,6 +267,7 @@ Status DirFile::Close() {
     struct timespec times[2] = {{0, UTIME_OMIT}, FromDosTime(date_, time_)};
     if (::futimens(fd_.get(), times) != 0 && result.ok()) result = HostError(errno, HostOp::kWrite);
   }
+  if (state_->unkeyedFd == fd_.get()) state_->unkeyedFd = -1;
   if (fd_.Reset() != 0 && result.ok())
     result = HostError(errno, forWrite_ ? HostOp::kWrite : HostOp::kRead);
   return result;

@@ -20,6 +20,8 @@ struct FileState {
   uint64_t size = 0;
   DirFile* holder = nullptr;
   uint64_t truncations = 0;
+  // The descriptor of a newly made file whose host identity is not yet known.
+  int unkeyedFd = -1;
 };
 
 // An open file of a directory medium: one host descriptor, moved with

@@ -39,7 +39,7 @@ void DirIndex::Remember(const struct stat& st) {
 Status DirIndex::Refresh(bool check) {
   if (loaded_ && !check) return Status::Ok();
   struct stat st {};
-  if (::fstat(fd_.get(), &st) != 0) return HostError(errno, HostOp::kLookup);
+  if (HostFstat(fd_.get(), &st) != 0) return HostError(errno, HostOp::kLookup);
   if (Unchanged(st)) return Status::Ok();
   // The time is taken before the scan, so a change made during it shows next time.
   std::vector<HostEntry> entries;
@@ -84,7 +84,7 @@ const std::vector<const HostEntry*>& DirIndex::Sorted() {
 void DirIndex::Added(HostEntry entry) {
   struct stat st {};
   // Without the new time the next look reads the directory again.
-  if (::fstat(fd_.get(), &st) != 0) {
+  if (HostFstat(fd_.get(), &st) != 0) {
     loaded_ = false;
     return;
   }

@@ -143,6 +143,28 @@ class DirMedium final : public Medium {
     return Status::Ok();
   }
 
+  // A file opened for reading is looked up once: the host descriptor's own
+  // status stands for the separate look at the entry.
+  Status OpenExisting(const DosPath& path, bool forWrite,
+                      std::unique_ptr<MediumFile>* out) override {
+    if (forWrite || path.empty()) return Medium::OpenExisting(path, forWrite, out);
+    checkedValid_ = false;
+    DirIndex* parent = nullptr;
+    HostEntry entry;
+    bool found = false;
+    Status s = Lookup(path, true, &parent, &entry, &found);
+    if (!s.ok()) return s;
+    if (!found) return Status::Fail(DosError::kFileNotFound);
+    UniqueFd fd;
+    struct stat st {};
+    // Anything unusual takes the long way, which tells it as DOS would.
+    if (entry.isDir || !OpenHostEntry(parent->fd(), entry, O_RDONLY, &fd, &st).ok())
+      return Medium::OpenExisting(path, forWrite, out);
+    *out = std::make_unique<DirFile>(std::move(fd), false, options_.readOnly, StateFor(st), space_,
+                                     st.st_mtim);
+    return Status::Ok();
+  }
+
   Status Create(const DosPath& path, uint8_t attr, std::unique_ptr<MediumFile>* out) override {
     bool check = !TakeChecked(path);
     if (options_.readOnly) return Status::Hard(Critical::kWriteProtected);
@@ -179,14 +201,21 @@ class DirMedium final : public Medium {
       std::string host = ToDosName(path.back());
       fd = UniqueFd(::openat(parent->fd(), host.c_str(),
                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-      if (fd.valid()) parent->Added({host, host, false});
-      if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+      if (!fd.valid()) {
         int err = errno;
         if (space_) space_->Give(taken);
         return HostError(err, HostOp::kCreate);
       }
-      state = StateFor(st);
-      state->size = 0;
+      parent->Added({host, host, false});
+      if ((attr & kAttrReadOnly) && HostFstat(fd.get(), &st) != 0)
+        return HostError(errno, HostOp::kCreate);
+      // No other handle can know a file just made: its identity is looked up
+      // only if one may need it while it is still open.
+      state = std::make_shared<FileState>();
+      state->unkeyedFd = fd.get();
+      if (unkeyed_.size() >= kMaxOpenDirs)
+        std::erase_if(unkeyed_, [](const std::weak_ptr<FileState>& w) { return w.expired(); });
+      unkeyed_.push_back(state);
     }
     // The open handle keeps its write access; the host file becomes read-only.
     if ((attr & kAttrReadOnly) && ::fchmod(fd.get(), st.st_mode & 07555) != 0)
@@ -285,7 +314,7 @@ class DirMedium final : public Medium {
     return Status::Ok();
   }
 
-  Status StatEntry(int dirFd, const HostEntry& e, DirEntry* out) const {
+  Status StatEntry(int dirFd, const HostEntry& e, DirEntry* out) {
     struct stat st {};
     if (::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
       return HostError(errno, HostOp::kLookup);
@@ -295,6 +324,7 @@ class DirMedium final : public Medium {
     out->attr = e.isDir ? kAttrDirectory : IsHostReadOnly(st) ? kAttrReadOnly : 0;
     out->size = 0;
     if (!e.isDir) {
+      KeyNewFiles();
       auto it = open_.find({st.st_dev, st.st_ino});
       std::shared_ptr<FileState> state = it == open_.end() ? nullptr : it->second.lock();
       uint64_t size = state ? state->size : uint64_t(st.st_size);
@@ -305,7 +335,20 @@ class DirMedium final : public Medium {
   }
 
   // The state all open handles of a host file share.
+  // Enters the files made since the last look, still open, under their host identity.
+  void KeyNewFiles() {
+    for (const std::weak_ptr<FileState>& w : unkeyed_) {
+      std::shared_ptr<FileState> state = w.lock();
+      if (!state || state->unkeyedFd < 0) continue;
+      struct stat st {};
+      if (HostFstat(state->unkeyedFd, &st) == 0) open_[{st.st_dev, st.st_ino}] = state;
+      state->unkeyedFd = -1;
+    }
+    unkeyed_.clear();
+  }
+
   std::shared_ptr<FileState> StateFor(const struct stat& st) {
+    KeyNewFiles();
     for (auto it = open_.begin(); it != open_.end();)
       it = it->second.expired() ? open_.erase(it) : std::next(it);
     std::weak_ptr<FileState>& slot = open_[{st.st_dev, st.st_ino}];
@@ -384,6 +427,7 @@ class DirMedium final : public Medium {
   std::shared_ptr<DirSpace> space_;
   std::optional<std::string> label_;
   std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileState>> open_;
+  std::vector<std::weak_ptr<FileState>> unkeyed_;  // made here, not yet in open_
 };
 
 }  // namespace

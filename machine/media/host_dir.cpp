@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,11 +88,19 @@ Status ScanHostDir(int dirFd, std::string_view dosName, std::vector<HostEntry>* 
   return Status::Ok();
 }
 
+int HostFstat(int fd, struct stat* st) {
+#if defined(__x86_64__) && defined(SYS_fstat)
+  return int(::syscall(SYS_fstat, fd, st));
+#else
+  return ::fstat(fd, st);
+#endif
+}
+
 Status OpenHostEntry(int dirFd, const HostEntry& entry, int flags, UniqueFd* out, struct stat* st) {
   int extra = O_NOFOLLOW | O_CLOEXEC | (entry.isDir ? O_DIRECTORY : 0);
   UniqueFd fd(::openat(dirFd, entry.hostName.c_str(), flags | extra));
   if (!fd.valid()) return HostError(errno, HostOp::kLookup);
-  if (::fstat(fd.get(), st) != 0) return HostError(errno, HostOp::kLookup);
+  if (HostFstat(fd.get(), st) != 0) return HostError(errno, HostOp::kLookup);
   // The entry may have been replaced since the scan: a FIFO or device is no file.
   if (entry.isDir ? !S_ISDIR(st->st_mode) : !S_ISREG(st->st_mode))
     return Status::Fail(DosError::kAccessDenied);

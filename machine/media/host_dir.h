@@ -55,6 +55,10 @@ Status OpenHostEntry(int dirFd, const HostEntry& entry, int flags, UniqueFd* out
 void ToDosTime(const struct timespec& t, uint16_t* date, uint16_t* time);
 struct timespec FromDosTime(uint16_t date, uint16_t time);
 
+// fstat(2) on an open descriptor, as cheap as the host makes it: the C
+// library's fstat passes an empty name through fstatat, which costs more.
+int HostFstat(int fd, struct stat* st);
+
 // A file without any write permission bit shows as read-only.
 inline bool IsHostReadOnly(const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;

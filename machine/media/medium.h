@@ -76,6 +76,17 @@ class Medium {
   // One entry; the root (an empty path) reads as a directory named "".
   virtual Status Stat(const DosPath& path, DirEntry* out) = 0;
   virtual Status Open(const DosPath& path, bool forWrite, std::unique_ptr<MediumFile>* out) = 0;
+  // DOS's open of an existing file: the entry is looked up first, and a
+  // directory, or a read-only file asked for writing, is kAccessDenied.
+  virtual Status OpenExisting(const DosPath& path, bool forWrite,
+                              std::unique_ptr<MediumFile>* out) {
+    DirEntry e;
+    Status s = Stat(path, &e);
+    if (!s.ok()) return s;
+    if (e.attr & kAttrDirectory) return Status::Fail(DosError::kAccessDenied);
+    if (forWrite && (e.attr & kAttrReadOnly)) return Status::Fail(DosError::kAccessDenied);
+    return Open(path, forWrite, out);
+  }
   // Creates the file, or truncates an existing one, with the given attribute.
   virtual Status Create(const DosPath& path, uint8_t attr, std::unique_ptr<MediumFile>* out) = 0;
   virtual Status MakeDir(const DosPath& path) = 0;
