@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "copy/copy_buffer.h"
 #include "copy/read_stage.h"
 #include "copy/write_stage.h"
@@ -82,13 +83,6 @@ std::vector<size_t> FillingSizes(std::mt19937_64& rng) {
   return sizes;
 }
 
-void WriteFile(const fs::path& path, size_t size, std::mt19937_64& rng) {
-  std::vector<uint64_t> block((size + 7) / 8);
-  for (uint64_t& w : block) w = rng();
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(size));
-}
-
 std::vector<fs::path> SourceFiles(const Paths& p) {
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(p.source)) files.push_back(e.path());
@@ -139,22 +133,6 @@ double MtoolsExtract(const fs::path& image, const fs::path& dir) {
 
 // The script interpreter's loop for a "\*.*" line: every match staged whole,
 // the buffer written whenever it fills, and once more at the end.
-void InstallAll(const char* from) {
-  ResetCopyBuffer();
-  FindData found;
-  DosSetDta(&found);
-  char pattern[kPathSize];
-  std::snprintf(pattern, sizeof pattern, "%s*.*", from);
-  for (bool more = DosFindFirst(pattern, 0x03); more; more = DosFindNext()) {
-    char path[kPathSize];
-    std::snprintf(path, sizeof path, "%s%.12s", from, found.name);
-    if (StageFile(path, 0)) continue;
-    do {
-      FlushCopies();
-    } while (!StageFile(nullptr, 0));
-  }
-  FlushCopies();
-}
 
 // One run of the copy engine from one drive to another, timed from building
 // the machine (which opens, or creates, the image) to its end.
@@ -178,7 +156,7 @@ double RunMachine(const machine::MachineConfig& config, const char* from, const 
     destClassKnown = 1;
     destClass = destIsFloppy ? 1 : 3;
     try {
-      InstallAll(from);
+      bench::InstallAll(from);
     } catch (const machine::ProgramExit& e) {
       std::fprintf(stderr, "fat_bench: the copy engine ended with status %d\n", e.status);
       std::exit(1);
@@ -235,12 +213,6 @@ void CheckImage(const Paths& p, const fs::path& image, const fs::path& scratch) 
   fs::remove_all(scratch);
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 void Usage() {
   std::fprintf(stderr,
                "usage: fat_bench [--rounds N] [--dir DIR]\n"
@@ -286,7 +258,7 @@ int main(int argc, char** argv) {
   for (size_t size : FillingSizes(rng)) {
     char name[32];
     std::snprintf(name, sizeof name, "F%03d.DAT", n++);
-    WriteFile(p.source / name, size, rng);
+    bench::WriteRandomFile(p.source / name, size, rng);
     bytes += size;
   }
   MtoolsWrite(p, p.image);
@@ -337,10 +309,10 @@ int main(int argc, char** argv) {
   fresh();
 
   std::printf("\n%-8s %10s %10s %7s\n", "medians", "machine s", "mtools s", "ratio");
-  std::printf("%-8s %10.4f %10.4f %6.2fx\n", "extract", Median(exM), Median(exT),
-              Median(exM) / Median(exT));
-  std::printf("%-8s %10.4f %10.4f %6.2fx\n", "write", Median(wrM), Median(wrT),
-              Median(wrM) / Median(wrT));
+  std::printf("%-8s %10.4f %10.4f %6.2fx\n", "extract", bench::Median(exM), bench::Median(exT),
+              bench::Median(exM) / bench::Median(exT));
+  std::printf("%-8s %10.4f %10.4f %6.2fx\n", "write", bench::Median(wrM), bench::Median(wrT),
+              bench::Median(wrM) / bench::Median(wrT));
   fs::remove_all(base);
   return 0;
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "copy/copy_buffer.h"
 #include "copy/read_stage.h"
 #include "copy/write_stage.h"
@@ -51,13 +52,6 @@ class QuietPresenter : public machine::Presenter {
   void Finish(int) override {}
 };
 
-void WriteFile(const fs::path& path, size_t size, std::mt19937_64& rng) {
-  std::vector<uint64_t> block((size + 7) / 8);
-  for (uint64_t& w : block) w = rng();
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(size));
-}
-
 // About 160 MB in files from 1 KB to 20 MB.
 void MakeLargeTree(Workload& w, std::mt19937_64& rng) {
   const size_t kKb = 1024, kMb = 1024 * 1024;
@@ -71,7 +65,7 @@ void MakeLargeTree(Workload& w, std::mt19937_64& rng) {
   for (size_t size : sizes) {
     char name[32];
     std::snprintf(name, sizeof name, "L%03d.DAT", n++);
-    WriteFile(w.source / name, size, rng);
+    bench::WriteRandomFile(w.source / name, size, rng);
     w.bytes += size;
     ++w.files;
   }
@@ -85,7 +79,7 @@ void MakeSmallTree(Workload& w, std::mt19937_64& rng) {
     char name[32];
     std::snprintf(name, sizeof name, "S%04d.DAT", n);
     size_t s = size(rng);
-    WriteFile(w.source / name, s, rng);
+    bench::WriteRandomFile(w.source / name, s, rng);
     w.bytes += s;
     ++w.files;
   }
@@ -93,20 +87,6 @@ void MakeSmallTree(Workload& w, std::mt19937_64& rng) {
 
 // The script interpreter's loop for a "\*.*" line: every match staged whole,
 // the buffer written whenever it fills, and once more at the end.
-void InstallAll() {
-  ResetCopyBuffer();
-  FindData found;
-  DosSetDta(&found);
-  for (bool more = DosFindFirst("D:\\*.*", 0x03); more; more = DosFindNext()) {
-    char path[kPathSize];
-    std::snprintf(path, sizeof path, "D:\\%.12s", found.name);
-    if (StageFile(path, 0)) continue;
-    do {
-      FlushCopies();
-    } while (!StageFile(nullptr, 0));
-  }
-  FlushCopies();
-}
 
 size_t engineMemory = 512 * 1024;  // the machine's default --memory
 
@@ -134,7 +114,7 @@ double RunEngine(const Workload& w, const fs::path& dest) {
 
   auto start = Clock::now();
   try {
-    InstallAll();
+    bench::InstallAll("D:\\");
   } catch (const machine::ProgramExit& e) {
     std::fprintf(stderr, "tarn_bench: the copy engine ended with status %d\n", e.status);
     std::exit(1);
@@ -201,12 +181,6 @@ void Check(const Workload& w, const fs::path& dest) {
     ++files;
   }
   if (files != w.files) std::exit(1);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void Usage() {
@@ -309,7 +283,8 @@ int main(int argc, char** argv) {
               "engine", "plain", "goal");
   bool met = true;
   for (size_t i = 0; i < loads.size(); ++i) {
-    double e = Median(engineTimes[i]), c = Median(cpTimes[i]), p = Median(plainTimes[i]);
+    double e = bench::Median(engineTimes[i]), c = bench::Median(cpTimes[i]),
+           p = bench::Median(plainTimes[i]);
     std::printf("%-12s %9.3f %9.3f %9.3f %6.2fx %6.2fx %4.2fx%s\n", loads[i].name, e, c, p, e / c,
                 p / c, loads[i].goal, e / c <= loads[i].goal ? "" : "  missed");
     met = met && e / c <= loads[i].goal;

@@ -1,0 +1,45 @@
+#include "bench/bench_support.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "copy/copy_buffer.h"
+#include "copy/read_stage.h"
+#include "copy/write_stage.h"
+#include "dos/dos.h"
+#include "install/state.h"
+
+namespace bench {
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void WriteRandomFile(const std::filesystem::path& path, size_t size, std::mt19937_64& rng) {
+  std::vector<uint64_t> block((size + 7) / 8);
+  for (uint64_t& w : block) w = rng();
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(size));
+}
+
+void InstallAll(const char* from) {
+  ResetCopyBuffer();
+  FindData found;
+  DosSetDta(&found);
+  char pattern[kPathSize];
+  std::snprintf(pattern, sizeof pattern, "%s*.*", from);
+  for (bool more = DosFindFirst(pattern, 0x03); more; more = DosFindNext()) {
+    char path[kPathSize];
+    std::snprintf(path, sizeof path, "%s%.12s", from, found.name);
+    if (StageFile(path, 0)) continue;
+    do {
+      FlushCopies();
+    } while (!StageFile(nullptr, 0));
+  }
+  FlushCopies();
+}
+
+}  // namespace bench
