@@ -1,8 +1,11 @@
 #include "bench/bench_support.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "copy/copy_buffer.h"
 #include "copy/read_stage.h"
@@ -16,6 +19,22 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::filesystem::path ScratchDir(const std::filesystem::path& base, const char* name) {
+  namespace fs = std::filesystem;
+  if (!base.empty()) {
+    fs::path dir = base / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+  }
+  std::string tmpl = (fs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+  if (!mkdtemp(tmpl.data())) {
+    std::perror(name);
+    return {};
+  }
+  return tmpl;
 }
 
 void WriteRandomFile(const std::filesystem::path& path, size_t size, std::mt19937_64& rng) {

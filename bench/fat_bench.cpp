@@ -237,18 +237,8 @@ int main(int argc, char** argv) {
       return 64;
     }
   }
-  if (base.empty()) {
-    std::string tmpl = (fs::temp_directory_path() / "fat-bench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
-      std::perror("fat_bench: mkdtemp");
-      return 1;
-    }
-    base = tmpl;
-  } else {
-    base /= "fat-bench";
-    fs::remove_all(base);
-    fs::create_directories(base);
-  }
+  base = bench::ScratchDir(base, "fat-bench");
+  if (base.empty()) return 1;
 
   Paths p{base / "files", base / "full.img", base / "out", base / "new.img"};
   std::mt19937_64 rng(1);

@@ -212,18 +212,8 @@ int main(int argc, char** argv) {
       return 64;
     }
   }
-  if (base.empty()) {
-    std::string tmpl = (fs::temp_directory_path() / "tarn-bench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
-      std::perror("tarn_bench: mkdtemp");
-      return 1;
-    }
-    base = tmpl;
-  } else {
-    base /= "tarn-bench";
-    fs::remove_all(base);
-    fs::create_directories(base);
-  }
+  base = bench::ScratchDir(base, "tarn-bench");
+  if (base.empty()) return 1;
 
   std::mt19937_64 rng(1);
   std::vector<Workload> loads;

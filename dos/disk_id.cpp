@@ -128,6 +128,12 @@ int32_t FileSizeByName(const char* name) {
   return size;
 }
 
+void CopyBounded(char* dst, const char* src, size_t size) {
+  size_t n = strnlen(src, size - 1);
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
 char* AppendPath(char* path, const char* name) {
   size_t len = std::strlen(path);
   if (len == 0 || path[len - 1] != '\\') {

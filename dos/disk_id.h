@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Volume labels, floppy and fixed drives, media classes, and file tests.
@@ -23,5 +24,7 @@ void PadLabel(char* field, const char* text);
 bool SameLabel(const char* a, const char* b);
 // Appends a backslash unless path already ends in one, then name; returns path.
 char* AppendPath(char* path, const char* name);
+// Copies text into a buffer of size bytes, cut to fit and always terminated.
+void CopyBounded(char* dst, const char* src, size_t size);
 // The part of path after its last backslash, or all of it.
 const char* BaseName(const char* path);

@@ -4,6 +4,7 @@
 
 #include "dos/disk_id.h"
 #include "dos/dos.h"
+#include "install/frame.h"
 #include "install/state.h"
 #include "tui/keys.h"
 #include "tui/message.h"
@@ -11,11 +12,6 @@
 #include "tui/video.h"
 
 namespace {
-
-void StartArea() {
-  ClearArea(&workArea, 7);
-  ScrPrintf("%c%p%l", 7, 7, 7);
-}
 
 void WaitForEnter() {
   ShowCursor();
@@ -28,7 +24,7 @@ void WaitForEnter() {
 bool OneFloppyMachine() { return char(equipment >> 8) == 'A'; }
 
 void EditAnswer() {
-  StartArea();
+  ClearWorkArea();
   ScrPrintf("%cEnter the destination drive and path for Tarnwell 3:\r%z", 7);
   int col, row;
   GetOutputPos(&col, &row);
@@ -67,7 +63,7 @@ void UseFloppy() {
 }
 
 void FloppyWarning() {
-  StartArea();
+  ClearWorkArea();
   ScrPrintf("You must have blank, freshly formatted disk(s) available to\r");
   ScrPrintf("complete this installation.  Refer to the table below to see\r");
   ScrPrintf("how many disks you will need based on the type of floppy you\r");
@@ -82,7 +78,7 @@ void FloppyWarning() {
   ScrPrintf("to exit this program, and then use the DOS format command to\r");
   ScrPrintf("prepare them.  Otherwise, press %[ Enter ] to continue:%z", 0x70);
   WaitForEnter();
-  StartArea();
+  ClearWorkArea();
 }
 
 }  // namespace

@@ -76,3 +76,8 @@ void PrintCentred(int row, const char* text, int attr) {
   int col = spare >= 0 ? spare / 2 : -((1 - spare) / 2);
   ScrPrintf("%c%p%s", attr, col, row, text);
 }
+
+void ClearWorkArea() {
+  ClearArea(&workArea, 7);
+  ScrPrintf("%c%p%l", 7, 7, 7);
+}

@@ -24,16 +24,6 @@ namespace {
 // Find first and find next: normal, read-only and hidden files.
 constexpr uint8_t kFileMask = 0x03;
 
-void CopyBounded(char* to, const char* from, size_t size) {
-  std::strncpy(to, from, size - 1);
-  to[size - 1] = '\0';
-}
-
-void StartArea() {
-  ClearArea(&workArea, 7);
-  ScrPrintf("%c%p%l", 7, 7, 7);
-}
-
 void StageWhole(const char* path, int level) {
   if (StageFile(path, level)) return;
   // The buffer filled first: write it out and go on with the same file.
@@ -110,7 +100,7 @@ bool NextDisk(const ScriptCommand* cmd) {
   AnnounceDisk(sourceDir[0], kWaitNone, nullptr, nullptr);
   CopyBounded(sourceVolume, cmd->name, sizeof sourceVolume);
   CopyBounded(sourcePrompt, cmd->prompt, sizeof sourcePrompt);
-  StartArea();
+  ClearWorkArea();
   return true;
 }
 
@@ -145,7 +135,7 @@ char* EnterSpecDir(const char* fileSpec) {
 }
 
 void RunScript(ScriptCommand* commands) {
-  StartArea();
+  ClearWorkArea();
   HideCursor();
   ResetCopyBuffer();
   for (const ScriptCommand* cmd = commands; cmd; cmd = cmd->next) {
@@ -174,7 +164,7 @@ void RunScript(ScriptCommand* commands) {
 }
 
 void UtilitiesNotice() {
-  StartArea();
+  ClearWorkArea();
   ScrPrintf("Tarnwell 3 has special utilities that allow you to import\r");
   ScrPrintf("ASCII files from word processors or export PCX files to desktop\r");
   ScrPrintf("publishers.  These files, as well as printer font files, will be\r");
@@ -182,7 +172,7 @@ void UtilitiesNotice() {
 }
 
 int OfferSamples() {
-  StartArea();
+  ClearWorkArea();
   ScrPrintf("Tarnwell 3 has a tutorial that we think you will find very\r");
   ScrPrintf("valuable.  In order to use the tutorial, you will need sample\r");
   ScrPrintf("charts copied to ");

@@ -95,11 +95,6 @@ ReadmeLine* ReadLines(int handle, char* block, uint32_t blockSize) {
   }
 }
 
-void StartArea() {
-  ClearArea(&workArea, 7);
-  ScrPrintf("%c%p%l", 7, 7, 7);
-}
-
 // Makes the destination the current drive and directory (DOS 0Eh and 3Bh); in
 // add-printers mode no drive was chosen and the start drive stays current.
 void EnterDestination() {
@@ -111,7 +106,7 @@ void EnterDestination() {
 
 void ViewReadme() {
   ShowStep("View Readme");
-  StartArea();
+  ClearWorkArea();
   if (freshInstall) {
     ScrPrintf("There is a special file that has been copied for you which\r");
     ScrPrintf("contains information about Tarnwell 3 that may not be\r");
@@ -170,7 +165,7 @@ void ViewReadme() {
     return;
   }
 
-  StartArea();
+  ClearWorkArea();
   ListView* view = InitList(lines, 6, 6, 68, 17, 1);
   ShowStep("View Readme");
   ShowKeyHelp(3);

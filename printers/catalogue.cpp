@@ -7,6 +7,7 @@
 #include "dos/file_stream.h"
 #include "dos/heap.h"
 #include "install/abort.h"
+#include "install/frame.h"
 #include "install/state.h"
 #include "printers/selection.h"
 #include "tui/printf.h"
@@ -33,12 +34,6 @@ int CompareNames(const char* a, const char* b) {
   }
 }
 
-void CopyBounded(char* dst, const char* src, size_t size) {
-  size_t n = strnlen(src, size - 1);
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
-}
-
 // Reads the model-name list from the stream's position. An entry whose name
 // field or index byte runs past the end of the file is not added.
 void ReadModels(FileStream* s, DriverFile* kmx) {
@@ -63,8 +58,7 @@ void ReadModels(FileStream* s, DriverFile* kmx) {
 
 void BuildPrinterList(const char* dir) {
   HideCursor();
-  ClearArea(&workArea, 7);
-  ScrPrintf("%c%p%l", 7, 7, 7);
+  ClearWorkArea();
 
   char path[kPathSize];
   CopyBounded(path, dir ? dir : "", sizeof path);

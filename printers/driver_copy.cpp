@@ -30,8 +30,7 @@ bool AnyPicked() {
 void CopyPrinterFiles() {
   if (!AnyPicked()) return;
   ShowStep("Copying printer files");
-  ClearArea(&workArea, 7);
-  ScrPrintf("%c%p%l", 7, 7, 7);
+  ClearWorkArea();
 
   for (PrinterModel* m = printerModels; m; m = m->next) {
     DriverFile* kmx = m->driverFile;

@@ -26,11 +26,6 @@ const char* const printerHelpLines[] = {
     nullptr,
 };
 
-void ClearWorkArea() {
-  ClearArea(&workArea, 7);
-  ScrPrintf("%c%p%l", 7, 7, 7);
-}
-
 bool AnsweredYes() { return (GetChoice("^YN", nullptr) & 0xFF) == 'Y'; }
 
 }  // namespace

@@ -12,69 +12,14 @@
 
 #include "machine/machine.h"
 #include "support/test_machine.h"
+#include "support/tmux_session.h"
 
 namespace machine {
 namespace {
 
+using testing_support::HaveTmux;
+using Tmux = testing_support::TmuxSession;
 using testing_support::TempDir;
-
-std::string Quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
-// One tmux server of our own with one pane running a command.
-class Tmux {
- public:
-  Tmux(const TempDir& dir, int cols, int rows, const std::string& command) {
-    setenv("LANG", "C.UTF-8", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    dir.Write("tmux.conf", "set -g remain-on-exit on\nset -g status off\n");
-    static int sessions = 0;
-    base_ = "tmux -u -L tarn-io-" + std::to_string(getpid()) + "-" + std::to_string(++sessions) +
-            " -f " + Quoted(dir.str() + "/tmux.conf");
-    Run("new-session -d -s t -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
-        Quoted("exec env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color " + command));
-  }
-  ~Tmux() { Run("kill-server"); }
-
-  std::string Run(const std::string& args) const {
-    return Output(base_ + " " + args + " 2>/dev/null");
-  }
-  std::string Screen() const { return Run("capture-pane -p -t t"); }
-  void Keys(const std::string& keys) const { Run("send-keys -t t " + keys); }
-  bool Dead() const { return Run("display-message -p -t t '#{pane_dead}'") == "1\n"; }
-  std::string Pid() const {
-    std::string pid = Run("display-message -p -t t '#{pane_pid}'");
-    return pid.substr(0, pid.find('\n'));
-  }
-
-  // Waits until the pane shows text (and, with dead, its program has ended).
-  bool WaitFor(const std::string& text, bool dead = false) const {
-    for (int i = 0; i < 200; ++i) {
-      if (Screen().find(text) != std::string::npos && (!dead || Dead())) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  std::string base_;
-};
 
 std::string DemoCommand() {
   char self[4096] = {};
@@ -206,7 +151,8 @@ TEST_F(Terminal, F12ChangesTheMediumWithoutReachingTheProgram) {
 
 TEST_F(Terminal, TheInstallerShowsItsWelcomeAndLeavesTheAbortReadable) {
   TempDir disk;
-  Tmux tmux(dir, 80, 26, std::string(TARN_BINARY) + " -A " + Quoted(disk.str()));
+  Tmux tmux(dir, 80, 26,
+            std::string(TARN_BINARY) + " -A " + testing_support::ShellQuoted(disk.str()));
   ASSERT_TRUE(tmux.WaitFor("Welcome to the Tarnwell 3 Installation Program.")) << tmux.Screen();
   EXPECT_NE(tmux.Screen().find("INSTALLATION PROGRAM for Tarnwell 3"), std::string::npos);
   tmux.Keys("Enter");

@@ -52,9 +52,16 @@ std::string TmuxSession::Screen() const { return Run("capture-pane -p -t t"); }
 
 void TmuxSession::Keys(const std::string& keys) const { Run("send-keys -t t " + keys); }
 
-bool TmuxSession::WaitFor(const std::string& text) const {
+bool TmuxSession::Dead() const { return Run("display-message -p -t t '#{pane_dead}'") == "1\n"; }
+
+std::string TmuxSession::Pid() const {
+  std::string pid = Run("display-message -p -t t '#{pane_pid}'");
+  return pid.substr(0, pid.find('\n'));
+}
+
+bool TmuxSession::WaitFor(const std::string& text, bool dead) const {
   for (int i = 0; i < 200; ++i) {
-    if (Screen().find(text) != std::string::npos) return true;
+    if (Screen().find(text) != std::string::npos && (!dead || Dead())) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;

@@ -23,8 +23,10 @@ class TmuxSession {
   std::string Screen() const;
   // tmux key names, separated by blanks ("F12 Down Enter", "C-F4").
   void Keys(const std::string& keys) const;
-  // Waits (up to 10 s) until the pane shows text.
-  bool WaitFor(const std::string& text) const;
+  // Waits (up to 10 s) until the pane shows text and, with dead, its program has ended.
+  bool WaitFor(const std::string& text, bool dead = false) const;
+  bool Dead() const;
+  std::string Pid() const;
 
  private:
   std::string base_;
