@@ -1,12 +1,11 @@
 #include "dos/bios.h"
-
 #include "machine/machine.h"
 
 using machine::Current;
 
 uint16_t BiosEquipment() {
   const machine::MachineConfig& c = Current().config;
-  uint16_t word = 0x0001;                    // floppy drives present
+  uint16_t word = 0x0001;  // floppy drives present
   word |= uint16_t((c.floppies - 1) & 3) << 6;
   word |= c.display == machine::Display::kMono ? 0x30 : 0x20;  // initial video mode bits
   return word;

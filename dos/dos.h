@@ -37,7 +37,7 @@ bool DosChangeDir(const char* path);          // 3Bh
 bool DosMakeDir(const char* path);            // 39h
 bool DosGetCurrentDir(int drive, char* buf);  // 47h: 64 bytes, without drive and leading backslash
 
-int DosOpen(const char* name, int mode);  // 3Dh: mode 0 read, 1 write, 2 both; a handle, or -1
+int DosOpen(const char* name, int mode);    // 3Dh: mode 0 read, 1 write, 2 both; a handle, or -1
 int DosCreate(const char* name, int attr);  // 3Ch: a handle, or -1
 bool DosClose(int handle);                  // 3Eh
 // 3Fh, 40h on DOS memory: bytes moved, or -1 on a DOS error.
@@ -46,13 +46,13 @@ int32_t DosWrite(int handle, FarPtr buffer, uint16_t count);
 // The same on the program's own data (records, line buffers, stream buffers).
 int32_t DosReadNear(int handle, void* buffer, uint16_t count);
 int32_t DosWriteNear(int handle, const void* buffer, uint16_t count);
-int32_t DosSeek(int handle, int32_t offset, int origin);  // 42h: the new position, or -1
+int32_t DosSeek(int handle, int32_t offset, int origin);          // 42h: the new position, or -1
 bool DosGetFileTime(int handle, uint16_t* date, uint16_t* time);  // 5700h
 bool DosSetFileTime(int handle, uint16_t date, uint16_t time);    // 5701h
 
-void DosSetDta(void* dta);                              // 1Ah
+void DosSetDta(void* dta);                             // 1Ah
 bool DosFindFirst(const char* pattern, uint8_t attr);  // 4Eh, into the DTA
-bool DosFindNext();                                     // 4Fh
+bool DosFindNext();                                    // 4Fh
 
 // FCB services on an extended FCB (44 bytes); each returns AL (0 success, FFh failure).
 uint8_t DosFcbFindFirst(void* fcb);  // 11h: the match goes to the DTA as an extended FCB
@@ -75,7 +75,7 @@ uint8_t* DosMemory(FarPtr p, size_t count);
 void DosSetCriticalVector(CriticalHandler handler);  // 25h, INT 24h
 void DosSetBreakVector(BreakHandler handler);        // 25h, INT 23h
 
-void DosCharOut(uint8_t ch);     // 02h: checks for a break first
-void DosDirectOut(uint8_t ch);   // 06h
-bool DosInputStatus();           // 0Bh: checks for a break first
+void DosCharOut(uint8_t ch);              // 02h: checks for a break first
+void DosDirectOut(uint8_t ch);            // 06h
+bool DosInputStatus();                    // 0Bh: checks for a break first
 [[noreturn]] void DosExit(uint8_t code);  // 4Ch

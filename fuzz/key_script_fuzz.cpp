@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/io/key_script.h"
+#include "machine/frontend/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<machine::KeyAction> actions;

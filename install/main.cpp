@@ -1,9 +1,8 @@
 #include <cstdio>
 
+#include "install/main_sequence.h"
 #include "machine/command_line.h"
 #include "machine/machine.h"
-
-#include "install/main_sequence.h"
 
 int main(int argc, char** argv) {
   machine::CommandLine cl = machine::ParseCommandLine(argc, argv);

@@ -14,9 +14,10 @@ struct PrinterModel;
 
 constexpr int kPathSize = 144;
 
-extern int16_t freshInstall;       // 1 fresh installation, 0 add printers
-extern uint16_t equipment;         // low byte: BIOS equipment byte; high byte: last floppy letter
-extern char sourceDir[kPathSize];  // start drive and directory; "?:\" while the Printer Disk is unknown
+extern int16_t freshInstall;  // 1 fresh installation, 0 add printers
+extern uint16_t equipment;    // low byte: BIOS equipment byte; high byte: last floppy letter
+extern char
+    sourceDir[kPathSize];  // start drive and directory; "?:\" while the Printer Disk is unknown
 extern const char* const scriptName;  // "tagfile"
 extern ScriptCommand* scriptCommands;
 extern char destPath[kPathSize];

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "machine/io/video.h"
+#include "machine/bios/video.h"
 #include "machine/media/floppy_format.h"
 #include "machine/memory.h"
 
@@ -61,9 +61,8 @@ bool ParseMedium(std::string_view text, MediumSpec* mediumSpec, std::string* err
   }
   while (comma != std::string_view::npos) {
     size_t next = text.find(',', comma + 1);
-    std::string_view setting = text.substr(comma + 1, next == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : next - comma - 1);
+    std::string_view setting = text.substr(
+        comma + 1, next == std::string_view::npos ? std::string_view::npos : next - comma - 1);
     comma = next;
     if (setting == "ro") {
       mediumSpec->readOnly = true;
@@ -106,8 +105,8 @@ bool ParseMedium(std::string_view text, MediumSpec* mediumSpec, std::string* err
 
 // A DOS path with a drive: "A:\TARNINST.EXE", "C:\TARN3".
 bool IsDosPathWithDrive(std::string_view path) {
-  return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
-         path[1] == ':' && path[2] == '\\';
+  return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+         path[2] == '\\';
 }
 
 }  // namespace
@@ -235,8 +234,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
   }
   if (!floppiesGiven) c.floppies = c.driveB ? 2 : 1;
-  if (c.driveB && c.floppies < 2)
-    return fail("-B needs a second floppy drive (--floppies 2)");
+  if (c.driveB && c.floppies < 2) return fail("-B needs a second floppy drive (--floppies 2)");
   if (!modeGiven) c.mode = c.display == Display::kMono ? 7 : 3;
   if (!IsTextModeOf(c.display, c.mode))
     return fail(c.display == Display::kMono ? "a mono display has only mode 7"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "machine/dos/dos_path.h"
-#include "machine/io/status_line.h"
+#include "machine/frontend/status_line.h"
 #include "machine/machine.h"
 
 namespace machine {

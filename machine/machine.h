@@ -4,14 +4,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "machine/bios/keyboard.h"
+#include "machine/bios/video.h"
 #include "machine/config.h"
 #include "machine/disk_changer.h"
 #include "machine/dos/dos_kernel.h"
 #include "machine/drives.h"
+#include "machine/frontend/presenter.h"
 #include "machine/heap.h"
-#include "machine/io/keyboard.h"
-#include "machine/io/presenter.h"
-#include "machine/io/video.h"
 #include "machine/memory.h"
 
 namespace machine {

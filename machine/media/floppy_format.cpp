@@ -9,7 +9,8 @@ const FloppyFormat* FindFloppyFormat(std::string_view name) {
     if (f.name.size() != name.size()) continue;
     bool same = true;
     for (size_t i = 0; i < name.size() && same; ++i)
-      same = std::toupper(static_cast<unsigned char>(name[i])) == static_cast<unsigned char>(f.name[i]);
+      same = std::toupper(static_cast<unsigned char>(name[i])) ==
+             static_cast<unsigned char>(f.name[i]);
     if (same) return &f;
   }
   return nullptr;

@@ -31,7 +31,8 @@ std::shared_ptr<Medium> OpenFloppyMedium(const MediumSpec& mediumSpec, std::stri
     return MakeDirMedium(options, error);
   }
   if (mediumSpec.label) {
-    *error = "label= names the label of a directory medium; " + mediumSpec.path + " is an image file";
+    *error =
+        "label= names the label of a directory medium; " + mediumSpec.path + " is an image file";
     return nullptr;
   }
   return OpenFatImage(mediumSpec.path, mediumSpec.readOnly, error);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/io/status_line.h"
+#include "machine/frontend/status_line.h"
 #include "machine/machine.h"
 #include "support/test_machine.h"
 

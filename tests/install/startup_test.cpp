@@ -20,9 +20,9 @@ struct StartCase {
   int dos;
   int floppies;
   bool fixedDisk;
-  const char* start;          // the program's path, as DOS hands it over
-  const char* scriptAt;       // where "tagfile" lies on the floppy, or null
-  bool startOnFixed;          // the program starts from C:\TARN3
+  const char* start;     // the program's path, as DOS hands it over
+  const char* scriptAt;  // where "tagfile" lies on the floppy, or null
+  bool startOnFixed;     // the program starts from C:\TARN3
   int fresh;
   const char* sourceDir;
   const char* destPath;
@@ -33,21 +33,19 @@ TEST(Startup, RunModeAndDefaultDestination) {
   const StartCase cases[] = {
       {"floppy root, hard disk", 3, 1, true, "A:\\TARNINST.EXE", "tagfile", false, 1, "A:\\",
        "C:\\TARN3"},
-      {"floppy root, no fixed disk", 3, 1, false, "A:\\TARNINST.EXE", "tagfile", false, 1,
-       "A:\\", "A:\\"},
+      {"floppy root, no fixed disk", 3, 1, false, "A:\\TARNINST.EXE", "tagfile", false, 1, "A:\\",
+       "A:\\"},
       {"floppy subdirectory", 3, 2, true, "B:\\INST\\TARNINST.EXE", "INST/tagfile", false, 1,
        "B:\\INST", "C:\\TARN3"},
-      {"lower case path", 3, 1, true, "a:\\tarninst.exe", "tagfile", false, 1, "A:\\",
-       "C:\\TARN3"},
+      {"lower case path", 3, 1, true, "a:\\tarninst.exe", "tagfile", false, 1, "A:\\", "C:\\TARN3"},
       {"installed directory", 3, 1, true, "C:\\TARN3\\TARNINST.EXE", nullptr, true, 0, "?:\\",
        "C:\\TARN3"},
-      {"floppy without script", 3, 1, true, "A:\\TARNINST.EXE", nullptr, false, 0, "?:\\",
-       "A:\\"},
+      {"floppy without script", 3, 1, true, "A:\\TARNINST.EXE", nullptr, false, 0, "?:\\", "A:\\"},
       {"B: on a one-floppy machine", 3, 1, true, "B:\\TARNINST.EXE", "tagfile", false, 1, "B:\\",
        "C:\\TARN3"},
       {"DOS 2 ignores the path", 2, 1, true, "", "tagfile", false, 1, "A:\\", "C:\\TARN3"},
-      {"DOS 2 ignores a path naming another drive", 2, 2, true, "B:\\INST\\TARNINST.EXE",
-       "tagfile", false, 1, "A:\\", "C:\\TARN3"},
+      {"DOS 2 ignores a path naming another drive", 2, 2, true, "B:\\INST\\TARNINST.EXE", "tagfile",
+       false, 1, "A:\\", "C:\\TARN3"},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/io/status_line.h"
+#include "machine/frontend/status_line.h"
 #include "machine/machine.h"
 #include "support/test_machine.h"
 

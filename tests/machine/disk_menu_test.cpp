@@ -1,4 +1,4 @@
-#include "machine/io/disk_menu.h"
+#include "machine/frontend/disk_menu.h"
 
 #include <gtest/gtest.h>
 

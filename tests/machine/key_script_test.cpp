@@ -1,4 +1,4 @@
-#include "machine/io/key_script.h"
+#include "machine/frontend/key_script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "machine/io/keyboard.h"
+#include "machine/bios/keyboard.h"
 
 #include <gtest/gtest.h>
 

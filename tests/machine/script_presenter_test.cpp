@@ -1,4 +1,4 @@
-#include "machine/io/script_presenter.h"
+#include "machine/frontend/script_presenter.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

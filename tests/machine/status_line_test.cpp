@@ -1,4 +1,4 @@
-#include "machine/io/status_line.h"
+#include "machine/frontend/status_line.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/io/presenter.h"
+#include "machine/frontend/presenter.h"
 #include "support/test_machine.h"
 
 namespace testing_support {

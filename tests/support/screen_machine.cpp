@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "machine/io/screen_file.h"
+#include "machine/frontend/screen_file.h"
 #include "tui/message.h"
 #include "tui/video.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "machine/io/screen_file.h"
+#include "machine/frontend/screen_file.h"
 
 namespace testing_support {
 

@@ -62,9 +62,7 @@ TestMachine::TestMachine(const machine::MachineConfig& config)
   ResetInstallState();
 }
 
-TestMachine::~TestMachine() {
-  machine::SetCurrent(nullptr);
-}
+TestMachine::~TestMachine() { machine::SetCurrent(nullptr); }
 
 void TestMachine::Keys(std::initializer_list<uint16_t> keys) {
   for (uint16_t k : keys) presenter_->keys.push_back(k);
@@ -91,8 +89,10 @@ uint8_t TestMachine::Attr(int col, int row) const {
 }
 
 uint16_t KeyFor(char c) {
-  static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-  static const char* const shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
+  static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`",
+                                     "\\zxcvbnm,./"};
+  static const char* const shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
+                                        "|ZXCVBNM<>?"};
   static const uint8_t firstScan[] = {0x02, 0x10, 0x1E, 0x2B};
   unsigned char u = static_cast<unsigned char>(c);
   if (c == ' ') return 0x3920;

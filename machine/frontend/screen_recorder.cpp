@@ -1,10 +1,10 @@
-#include "machine/io/screen_recorder.h"
+#include "machine/frontend/screen_recorder.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-#include "machine/io/screen_file.h"
+#include "machine/frontend/screen_file.h"
 
 namespace machine {
 

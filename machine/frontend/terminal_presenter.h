@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/io/presenter.h"
+#include "machine/frontend/presenter.h"
 
 namespace machine {
 

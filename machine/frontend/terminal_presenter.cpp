@@ -1,4 +1,4 @@
-#include "machine/io/terminal_presenter.h"
+#include "machine/frontend/terminal_presenter.h"
 
 #include <langinfo.h>
 #include <termios.h>
@@ -14,12 +14,12 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/io/cp437.h"
-#include "machine/io/disk_menu.h"
-#include "machine/io/pc_keys.h"
-#include "machine/io/screen_file.h"
-#include "machine/io/screen_recorder.h"
-#include "machine/io/status_line.h"
+#include "machine/bios/pc_keys.h"
+#include "machine/frontend/cp437.h"
+#include "machine/frontend/disk_menu.h"
+#include "machine/frontend/screen_file.h"
+#include "machine/frontend/screen_recorder.h"
+#include "machine/frontend/status_line.h"
 #include "machine/machine.h"
 #include "machine/media/floppy_format.h"
 

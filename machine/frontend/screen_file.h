@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "machine/io/video.h"
+#include "machine/bios/video.h"
 
 namespace machine {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/io/key_script.h"
-#include "machine/io/presenter.h"
-#include "machine/io/screen_recorder.h"
+#include "machine/frontend/key_script.h"
+#include "machine/frontend/presenter.h"
+#include "machine/frontend/screen_recorder.h"
 
 namespace machine {
 

@@ -1,4 +1,4 @@
-#include "machine/io/video.h"
+#include "machine/bios/video.h"
 
 #include <cstring>
 

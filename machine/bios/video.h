@@ -14,14 +14,14 @@ class Video {
   Video(Memory& memory, Display display, int mode);
 
   // INT 10h services.
-  void SetMode(uint8_t mode);                                                       // AH=00h
-  void SetCursorShape(uint8_t start, uint8_t end);                                  // AH=01h
-  void SetCursorPos(uint8_t page, uint8_t row, uint8_t col);                        // AH=02h
+  void SetMode(uint8_t mode);                                                              // AH=00h
+  void SetCursorShape(uint8_t start, uint8_t end);                                         // AH=01h
+  void SetCursorPos(uint8_t page, uint8_t row, uint8_t col);                               // AH=02h
   void GetCursor(uint8_t page, uint8_t* row, uint8_t* col, uint8_t* start, uint8_t* end);  // AH=03h
-  void SelectPage(uint8_t page);                                                    // AH=05h
+  void SelectPage(uint8_t page);                                                           // AH=05h
   void ScrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
-                uint8_t right);                                                     // AH=06h
-  void GetMode(uint8_t* mode, uint8_t* columns) const;                             // AH=0Fh
+                uint8_t right);                         // AH=06h
+  void GetMode(uint8_t* mode, uint8_t* columns) const;  // AH=0Fh
   uint8_t EgaInfo(uint8_t bl) const;  // AH=12h BL=10h: BL comes back changed on an EGA or later
   uint8_t ReadStatusPort();           // port 3DAh; bit 0 toggles as retraces come and go
 

@@ -1,10 +1,10 @@
-#include "machine/io/script_presenter.h"
+#include "machine/frontend/script_presenter.h"
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
-#include "machine/io/screen_file.h"
+#include "machine/frontend/screen_file.h"
 #include "machine/machine.h"
 
 namespace machine {

@@ -1,9 +1,9 @@
-#include "machine/io/key_script.h"
+#include "machine/frontend/key_script.h"
 
 #include <cctype>
 #include <cstdio>
 
-#include "machine/io/pc_keys.h"
+#include "machine/bios/pc_keys.h"
 
 namespace machine {
 namespace {

@@ -1,9 +1,9 @@
-#include "machine/io/pc_keys.h"
+#include "machine/bios/pc_keys.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "machine/io/cp437.h"
+#include "machine/frontend/cp437.h"
 
 namespace machine {
 namespace {

@@ -1,6 +1,6 @@
-#include "machine/io/status_line.h"
+#include "machine/frontend/status_line.h"
 
-#include "machine/io/cp437.h"
+#include "machine/frontend/cp437.h"
 #include "machine/machine.h"
 
 namespace machine {

@@ -1,7 +1,7 @@
-#include "machine/io/presenter.h"
+#include "machine/frontend/presenter.h"
 
-#include "machine/io/script_presenter.h"
-#include "machine/io/terminal_presenter.h"
+#include "machine/frontend/script_presenter.h"
+#include "machine/frontend/terminal_presenter.h"
 #include "machine/machine.h"
 
 namespace machine {

@@ -1,6 +1,6 @@
-#include "machine/io/screen_file.h"
+#include "machine/frontend/screen_file.h"
 
-#include "machine/io/cp437.h"
+#include "machine/frontend/cp437.h"
 
 namespace machine {
 

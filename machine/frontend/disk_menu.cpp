@@ -1,8 +1,8 @@
-#include "machine/io/disk_menu.h"
+#include "machine/frontend/disk_menu.h"
 
 #include <sys/stat.h>
 
-#include "machine/io/status_line.h"
+#include "machine/frontend/status_line.h"
 #include "machine/media/floppy_format.h"
 #include "machine/media/open_medium.h"
 

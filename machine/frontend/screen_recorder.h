@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "machine/bios/video.h"
 #include "machine/config.h"
-#include "machine/io/video.h"
 
 namespace machine {
 
