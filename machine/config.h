@@ -9,6 +9,12 @@ namespace machine {
 
 enum class Display { kColor, kMono, kCga };
 
+// How code page 437 reaches the terminal; kAuto follows the locale's code set.
+enum class Charset { kAuto, kUtf8, kAcs, kAscii };
+
+// Formats of the --screens files, as bits of MachineConfig::screenFormats.
+enum ScreenFormatBit : unsigned { kScreenTxt = 1, kScreenPng = 2, kScreenHtml = 4, kScreenAnsi = 8 };
+
 // One medium of a floppy drive's box, as the command line names it.
 struct MediumSpec {
   std::string path;
@@ -44,6 +50,17 @@ struct MachineConfig {
   std::string screenFile;  // --screen
   std::string screensDir;  // --screens
   bool attrs = false;      // --attrs
+  unsigned screenFormats = kScreenTxt;  // --screen-format
+
+  Charset charset = Charset::kAuto;  // --charset
+  bool noColor = false;              // NO_COLOR set and not empty
+
+  std::optional<std::string> clock;  // --clock "YYYY-MM-DD HH:MM:SS"
+  std::string reportFile;            // --report; "-" for standard output
+  std::string recordKeysFile;        // --record-keys
+  std::string recordFile;            // --record (asciicast v2)
+  bool show = false;                 // --show
+  int keyDelayMs = 0;                // --key-delay
 };
 
 }  // namespace machine
