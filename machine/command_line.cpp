@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "machine/bios/video.h"
+#include "machine/clock.h"
 #include "machine/media/floppy_format.h"
 #include "machine/memory.h"
 
@@ -140,6 +141,12 @@ const char* UsageText() {
          "  --screen FILE    write the screen as it stands at exit\n"
          "  --screens DIR    write the screen at every key wait (0001.txt, 0002.txt, ...)\n"
          "  --attrs          add the attribute bytes to screen files\n"
+         "\n"
+         "Reproducible and reported runs:\n"
+         "  --clock \"YYYY-MM-DD HH:MM:SS\"  the machine's local time for the whole run\n"
+         "                   (else SOURCE_DATE_EPOCH, as UTC, else the host clock)\n"
+         "  --report FILE    write a JSON report of the run at exit (- for standard output)\n"
+         "  --record-keys FILE  save an interactive run as a key script that replays it\n"
          "  --help           show this text\n"
          "\n"
          "Exit status: 0 complete (or Ctrl-C), 1 Abort in the critical-error box,\n"
@@ -229,6 +236,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       c.screensDir = std::string(v);
     } else if (opt == "--attrs") {
       c.attrs = true;
+    } else if (opt == "--clock") {
+      if (!value(&v) || !ParseClockText(v))
+        return fail("--clock takes a local time like \"1993-06-01 09:30:00\"");
+      c.clock = std::string(v);
+    } else if (opt == "--report") {
+      if (!value(&v) || v.empty()) return fail("--report needs a file, or - for standard output");
+      c.reportFile = std::string(v);
+    } else if (opt == "--record-keys") {
+      if (!value(&v) || v.empty()) return fail("--record-keys needs a file");
+      c.recordKeysFile = std::string(v);
     } else {
       return fail("unknown option '" + std::string(opt) + "'");
     }

@@ -1,9 +1,11 @@
 #include "machine/machine.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
+#include "machine/clock.h"
 #include "machine/media/open_medium.h"
 
 namespace machine {
@@ -39,6 +41,10 @@ Machine::Machine(const MachineConfig& cfg)
       video(memory, cfg.display, cfg.mode),
       keyboard(*this),
       dos(*this) {
+  // New images take their serial numbers from the clock, so it is set first.
+  std::string clockError;
+  if (!SetClockFor(config.clock, std::getenv("SOURCE_DATE_EPOCH"), &clockError))
+    throw SetupError(clockError);
   drives.AddFloppy('A', OpenBox(config.boxA));
   if (config.floppies >= 2) drives.AddFloppy('B', OpenBox(config.boxB));
   drives.SetPhantomB(config.floppies < 2);

@@ -10,6 +10,7 @@
 #include <map>
 #include <utility>
 
+#include "machine/clock.h"
 #include "machine/media/dir_file.h"
 #include "machine/media/dir_index.h"
 #include "machine/media/dir_space.h"
@@ -45,6 +46,15 @@ class DirMedium final : public Medium {
       space_ = std::make_shared<DirSpace>(*options_.format);
     }
     if (options_.label) label_ = PadLabel(*options_.label);
+  }
+
+  // Files added to a directory move its host time on; one made in the run
+  // keeps the machine's time of its making once the run is over.
+  ~DirMedium() override {
+    for (const MadeDir& d : madeDirs_) {
+      struct timespec times[2] = {{0, UTIME_OMIT}, FromDosTime(d.date, d.time)};
+      ::utimensat(d.parent.get(), d.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
   }
 
   // Counts the clusters the directory's contents take, once.
@@ -220,8 +230,10 @@ class DirMedium final : public Medium {
     // The open handle keeps its write access; the host file becomes read-only.
     if ((attr & kAttrReadOnly) && ::fchmod(fd.get(), st.st_mode & 07555) != 0)
       return HostError(errno, HostOp::kCreate);
-    *out =
+    auto file =
         std::make_unique<DirFile>(std::move(fd), true, false, std::move(state), space_, st.st_mtim);
+    file->StampOnClose();
+    *out = std::move(file);
     return Status::Ok();
   }
 
@@ -246,6 +258,11 @@ class DirMedium final : public Medium {
       return HostError(err, HostOp::kCreate);
     }
     parent->Added({host, host, true});
+    if (ClockFixed()) {
+      MadeDir made{UniqueFd(::fcntl(parent->fd(), F_DUPFD_CLOEXEC, 0)), host};
+      PackDosStamp(ClockNow(), &made.date, &made.time);
+      if (made.parent.valid()) madeDirs_.push_back(std::move(made));
+    }
     return Status::Ok();
   }
 
@@ -428,6 +445,13 @@ class DirMedium final : public Medium {
   std::optional<std::string> label_;
   std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileState>> open_;
   std::vector<std::weak_ptr<FileState>> unkeyed_;  // made here, not yet in open_
+  struct MadeDir {
+    UniqueFd parent;
+    std::string name;
+    uint16_t date = 0;
+    uint16_t time = 0;
+  };
+  std::vector<MadeDir> madeDirs_;  // with a fixed clock only
 };
 
 }  // namespace

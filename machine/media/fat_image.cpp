@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
+#include "machine/clock.h"
 #include "machine/media/fat12.h"
 #include "machine/media/fat_medium.h"
 #include "machine/media/sector_device.h"
@@ -21,7 +21,7 @@ std::shared_ptr<Medium> OpenFatImage(const std::string& path, bool readOnly, std
 
 bool CreateFatImage(const std::string& path, const FloppyFormat& format, std::string* error) {
   // DOS FORMAT draws the serial number from the clock.
-  std::vector<uint8_t> image = FormatImage(format, uint32_t(std::time(nullptr)));
+  std::vector<uint8_t> image = FormatImage(format, VolumeSerialAt(ClockNow()));
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     *error = errno == EEXIST ? "medium " + path + " already exists; `new` never overwrites a file"
