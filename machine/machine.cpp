@@ -7,6 +7,7 @@
 
 #include "machine/clock.h"
 #include "machine/media/open_medium.h"
+#include "machine/report/run_log.h"
 
 namespace machine {
 namespace {
@@ -41,6 +42,7 @@ Machine::Machine(const MachineConfig& cfg)
       video(memory, cfg.display, cfg.mode),
       keyboard(*this),
       dos(*this) {
+  TheRunLog().Reset();
   // New images take their serial numbers from the clock, so it is set first.
   std::string clockError;
   if (!SetClockFor(config.clock, std::getenv("SOURCE_DATE_EPOCH"), &clockError))
@@ -57,6 +59,7 @@ Machine::Machine(const MachineConfig& cfg)
 }
 
 Machine::~Machine() {
+  TheRunLog().MachineEnds(*this);
   if (current == this) current = nullptr;
 }
 
@@ -72,6 +75,7 @@ int Run(const MachineConfig& config, int (*program)(int argc, char** argv)) {
     m = std::make_unique<Machine>(config);
   } catch (const SetupError& e) {
     std::fprintf(stderr, "tarninst: %s\n", e.what());
+    TheRunLog().Message(e.what());
     return 64;
   }
   current = m.get();
@@ -79,12 +83,14 @@ int Run(const MachineConfig& config, int (*program)(int argc, char** argv)) {
   m->presenter = MakePresenter(*m, &error);
   if (!m->presenter) {
     std::fprintf(stderr, "tarninst: %s\n", error.c_str());
+    TheRunLog().Message(error);
     return 64;
   }
   std::string start = config.cwd.empty() ? DirectoryOf(config.startPath) : config.cwd;
   if (!m->dos.SetStartDirectory(start)) {
     std::fprintf(stderr, "tarninst: cannot start in %s: no such drive or directory\n",
                  start.c_str());
+    TheRunLog().Message("cannot start in " + start + ": no such drive or directory");
     return 64;
   }
 
@@ -102,6 +108,7 @@ int Run(const MachineConfig& config, int (*program)(int argc, char** argv)) {
   } catch (const std::exception& e) {
     m->presenter->Finish(70);
     std::fprintf(stderr, "tarninst: internal error: %s\n", e.what());
+    TheRunLog().Message(std::string("internal error: ") + e.what());
     return 70;
   }
   m->presenter->Finish(status);

@@ -5,6 +5,7 @@
 #include "machine/frontend/status_line.h"
 #include "machine/media/floppy_format.h"
 #include "machine/media/open_medium.h"
+#include "machine/report/run_log.h"
 
 namespace machine {
 namespace {
@@ -79,11 +80,15 @@ bool ApplyDiskMenuItem(DriveTable& drives, char letter, const DiskMenuItem& item
   }
   switch (item.kind) {
     case DiskMenuItem::Kind::kInsert:
-      if (drives.Insert(letter, item.index)) return true;
+      if (drives.Insert(letter, item.index)) {
+        TheRunLog().DiskChanged(letter, DiskHow::kUser);
+        return true;
+      }
       *error = "no such medium in the box";
       return false;
     case DiskMenuItem::Kind::kEject:
       drives.Eject(letter);
+      TheRunLog().DiskChanged(letter, DiskHow::kUser);
       return true;
     case DiskMenuItem::Kind::kNewDisk:
       break;
@@ -102,6 +107,8 @@ bool ApplyDiskMenuItem(DriveTable& drives, char letter, const DiskMenuItem& item
   if (!medium) return false;
   f->box.push_back({mediumSpec, std::move(medium)});
   f->inDrive = int(f->box.size()) - 1;
+  TheRunLog().MediumMade(mediumSpec.path);
+  TheRunLog().DiskChanged(letter, DiskHow::kUser);
   return true;
 }
 
@@ -111,6 +118,7 @@ void CycleMedia(DriveTable& drives) {
     int n = f ? int(f->box.size()) : 0;
     if (n < 2) continue;
     drives.Insert(letter, f->inDrive < 0 ? 0 : (f->inDrive + 1) % n);
+    TheRunLog().DiskChanged(letter, DiskHow::kUser);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "machine/frontend/screen_file.h"
 #include "machine/machine.h"
+#include "machine/report/run_log.h"
 
 namespace machine {
 namespace {
@@ -103,6 +104,7 @@ bool ScriptPresenter::Check(std::string* error) {
 
 void ScriptPresenter::Fail(int status, const std::string& message) {
   std::fprintf(stderr, "tarninst: %s\n", message.c_str());
+  TheRunLog().Message(message);
   Terminate(status);
 }
 
@@ -121,9 +123,11 @@ void ScriptPresenter::WaitForKey() {
         return;
       case KeyAction::Kind::kInsert:
         machine_.drives.Insert(a.drive, medium);
+        TheRunLog().DiskChanged(a.drive, DiskHow::kScript);
         break;
       case KeyAction::Kind::kEject:
         machine_.drives.Eject(a.drive);
+        TheRunLog().DiskChanged(a.drive, DiskHow::kScript);
         break;
       case KeyAction::Kind::kExpect:
         if (ScreenText(machine_.video, false).find(a.text) == std::string::npos)
@@ -146,6 +150,8 @@ void ScriptPresenter::Finish(int) {
         ScreenText(machine_.video, false).find(a.text) == std::string::npos) {
       std::fprintf(stderr, "tarninst: %s:%d: the final screen does not show \"%s\"\n",
                    name_.c_str(), a.line, a.text.c_str());
+      TheRunLog().Message(name_ + ":" + std::to_string(a.line) +
+                          ": the final screen does not show \"" + a.text + "\"");
       finalExpectFailed_ = true;
     }
   }
