@@ -156,7 +156,7 @@ std::string RunReport::Text(int status) const {
   Json mediaJson = Json::array();
   for (size_t i = 0; i < media.size(); ++i) {
     const RunLog::MediumState& m = media[i];
-    bool image = IsRegularFile(m.spec.path);
+    bool image = IsRegularFile(m.spec.path) || m.spec.create;
     Json j;
     j["drive"] = Drive(m.drive);
     j["path"] = m.spec.path;
@@ -167,7 +167,8 @@ std::string RunReport::Text(int status) const {
       auto it = before_.find(m.spec.path);
       bool made = m.spec.create || m.madeInRun || it == before_.end();
       j["sha256_before"] = made ? Json(nullptr) : Json(it->second);
-      j["sha256_after"] = Sha256OfFile(m.spec.path);
+      std::string after = Sha256OfFile(m.spec.path);
+      j["sha256_after"] = after.empty() ? Json(nullptr) : Json(after);
     }
     mediaJson.push_back(j);
   }
