@@ -187,6 +187,37 @@ TEST(Interpreter, FloppyDestinationFollowsItsClass) {
   EXPECT_STREQ(sourceVolume, "PROGRAM    ");
 }
 
+// With no new disk asked for, the disk already in the destination drive gives
+// the class at the first write: each file lands as its level allows.
+TEST(Interpreter, FloppyClassComesFromTheDiskInTheDrive) {
+  struct Case {
+    const char* format;
+    int16_t cls;
+    bool high, veryHigh;  // HI.DAT @High and VH.DAT @VeryHigh written
+  } const cases[] = {
+      {.format = "360K", .cls = 1, .high = false, .veryHigh = false},
+      {.format = "720K", .cls = 2, .high = true, .veryHigh = false},
+      {.format = "1.44M", .cls = 3, .high = true, .veryHigh = true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    Installation in;
+    TempDir disk;
+    in.destinations = {Disk(disk, nullptr, c.format)};
+    for (const char* name : {"A.DAT", "LOW.DAT", "HI.DAT", "VH.DAT"}) in.program.Write(name, name);
+    in.Start("\\LOW.DAT @Low\n\\HI.DAT @High\n\\VH.DAT @VeryHigh\n\\A.DAT\n");
+    in.FloppyDestination();
+    ASSERT_EQ(in.Run(), -1);
+    EXPECT_EQ(disk.Read("LOW.DAT"), "LOW.DAT");
+    EXPECT_EQ(disk.Read("A.DAT"), "A.DAT");
+    EXPECT_EQ(fs::exists(disk.path() / "HI.DAT"), c.high);
+    EXPECT_EQ(fs::exists(disk.path() / "VH.DAT"), c.veryHigh);
+    EXPECT_EQ(destClassKnown, 1);
+    EXPECT_EQ(destClass, c.cls);
+    EXPECT_EQ(GetVolumeLabel('B'), nullptr) << "no new disk: the disk is not labelled";
+  }
+}
+
 TEST(Interpreter, OneDriveBringsTheSourceDiskBackBeforeASearch) {
   Installation in;
   TempDir blank;
