@@ -15,6 +15,7 @@
 #include "support/disk_presenter.h"
 #include "support/test_machine.h"
 #include "tui/keys.h"
+#include "tui/printf.h"
 #include "tui/video.h"
 
 namespace {
@@ -293,6 +294,36 @@ TEST(Interpreter, NextDiskAsksUntilItsLabelIsInTheDrive) {
     EXPECT_TRUE(SameLabel(sourceVolume, label)) << sourceVolume;
     EXPECT_STREQ(sourcePrompt, c.prompt);
     EXPECT_EQ(in.hd.Read("TARN3/P.DAT"), c.label) << "the file comes from the new disk";
+  }
+}
+
+// The request line ends inside the work area whatever the disk's name: the
+// name is cut there, and the frame beside it stays.
+TEST(Interpreter, LongDiskNameKeepsTheRequestInTheWorkArea) {
+  struct Case {
+    size_t length;
+    size_t shown;
+  } const cases[] = {{.length = 28, .shown = 28}, {.length = 59, .shown = 28}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    Installation in;
+    const std::string name(c.length, 'n');
+    in.extra.Write("P.DAT", "extra");
+    in.Start("@Next \"" + name + "\" EXTRA\n\\P.DAT\n");
+    ScrPrintf("%ws%ws", 0, 1, 80, 24, 3, 5, 74, 19);
+    in.steps->Insert('A', Installation::kExtra);
+    in.steps->Key(kKeyEnter);
+    ASSERT_EQ(in.Run(), -1);
+
+    ASSERT_EQ(in.steps->screens.size(), 1u);
+    const std::string row = Row(in.steps->screens[0], 17);
+    const std::string place =
+        "Place " + name.substr(0, c.shown) + " in drive A: and press  Enter :";
+    EXPECT_EQ(row.substr(10, place.size()), place);
+    EXPECT_EQ(row.substr(10 + place.size()),
+              std::string(75 - 10 - place.size(), ' ') + "\xB3  \xB3 ");
+    EXPECT_EQ(std::string(sourcePrompt), name);
+    EXPECT_EQ(in.hd.Read("TARN3/P.DAT"), "extra");
   }
 }
 
