@@ -15,7 +15,20 @@ class Keyboard {
   // The BIOS buffer holds 15 keys; one more is refused with a beep.
   static constexpr size_t kBufferKeys = 15;
 
+  // Hears what a key script would have to type to replay the run.
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    // A key the program took by waiting for it, or from the buffer without
+    // looking first: a scripted key arrives at the wait that reads it.
+    virtual void KeyTaken(uint16_t key) = 0;
+    // Ctrl-Break, while the program waited for a key or while it worked.
+    virtual void BreakTyped(bool atWait) = 0;
+  };
+
   explicit Keyboard(Machine& machine) : machine_(machine) {}
+
+  void SetListener(Listener* listener) { listener_ = listener; }
 
   // AH=00h: waits for a key and takes it from the buffer.
   uint16_t ReadKey();
@@ -40,6 +53,9 @@ class Keyboard {
   Machine& machine_;
   std::deque<uint16_t> buffer_;
   bool breakPending_ = false;
+  Listener* listener_ = nullptr;
+  bool peeked_ = false;   // the program saw the first key waiting
+  bool waiting_ = false;  // inside the presenter's wait for a key
 };
 
 }  // namespace machine

@@ -67,11 +67,16 @@ void RunLog::PromptStarted(char drive, const std::string& wanted, const std::str
 void RunLog::PromptEnded() { promptOpen_ = false; }
 
 void RunLog::DiskChanged(char drive, DiskHow how) {
+  if (diskListener_) diskListener_(drive, how);
   if (!promptOpen_ || prompts_.empty()) return;
   if (PhysicalDrive(prompts_.back().drive) == PhysicalDrive(drive)) prompts_.back().how = how;
 }
 
 void RunLog::MediumMade(const std::string& path) { madePaths_.push_back(path); }
+
+bool RunLog::MadeInRun(const std::string& path) const {
+  return std::find(madePaths_.begin(), madePaths_.end(), path) != madePaths_.end();
+}
 
 void RunLog::Aborted(int errorClass, std::string message) {
   end_ = End::kAborted;

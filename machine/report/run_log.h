@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,8 +59,13 @@ class RunLog {
   void PromptEnded();
   // A disk went into (or out of) the physical drive of the letter.
   void DiskChanged(char drive, DiskHow how);
+  // Hears every disk change, inside a prompt or not (--record-keys).
+  void SetDiskListener(std::function<void(char drive, DiskHow how)> listener) {
+    diskListener_ = std::move(listener);
+  }
   // The disk menu made a new disk: a medium the command line did not name.
   void MediumMade(const std::string& path);
+  bool MadeInRun(const std::string& path) const;
 
   void Completed() { end_ = End::kComplete; }
   void Aborted(int errorClass, std::string message);
@@ -85,6 +91,7 @@ class RunLog {
     const Medium* medium;
     DosPath path;
   };
+  std::function<void(char, DiskHow)> diskListener_;
   std::map<int, Pending> pending_;
   std::vector<FileWritten> files_;
   std::vector<Prompt> prompts_;
