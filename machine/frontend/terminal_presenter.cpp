@@ -53,7 +53,7 @@ struct TerminalPresenter::Impl {
 
   std::string StatusText() {
     MachineStatus now = status;
-    now.wantedDisk = Cp437Text(WantedDisk());
+    now.wantedDisk = ShownWantedDisk(machine);
     now.bytesCopied = machine.dos.BytesWritten();
     return StatusLineText(now, TerminalScreen::kCols);
   }
