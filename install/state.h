@@ -38,6 +38,8 @@ extern char copyDiskLabel[6];  // "TARN0", advanced per disk
 extern DriverFile* driverFiles;
 extern PrinterModel* printerModels;
 
-// Puts every global back to its value at program load (tests run the program
-// more than once in one process).
-void ResetInstallState();
+// Puts the whole program's state back as it is at load: these globals and
+// those of the screen, the help window, the printer list and the DOS version.
+// The program's start calls it, and so does every harness that runs the
+// program more than once in one process.
+void ResetProgramState();

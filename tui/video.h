@@ -52,6 +52,5 @@ void ScrollWindow(int lines);
 int ScreenColumns();
 // 1 when every cell store waits for a horizontal retrace (a CGA).
 int SnowAvoidance();
-// Puts the layer back to its state at program load (tests run the program
-// more than once in one process).
+// Part of ResetProgramState (install/state.h).
 void ResetVideoState();
