@@ -65,12 +65,26 @@ KeyCode GetChoice(const char* choices, HelpFunction help) {
   }
 }
 
+void ReadUntilEnter(const char* filter) {
+  while (GetKey(filter) != kKeyEnter) {
+  }
+}
+
+void WaitForEnter() {
+  ShowCursor();
+  FlushKeys();
+  ReadUntilEnter("");
+  HideCursor();
+}
+
+bool AnswerYesNo() { return (GetChoice("^YN", nullptr) & 0xFF) == 'Y'; }
+
 KeyCode InputLine(char* buffer, int width) {
   if (!buffer) return kKeyEsc;
   int col, row;
   GetOutputPos(&col, &row);
   for (;;) {
-    ScrPrintf("%c%p", 0x30, col, row);
+    ScrPrintf("%c%p", kAttrField, col, row);
     if (EditLine(buffer, width, kLineSize, kPathFilter) == kKeyEnter) return kKeyEnter;
   }
 }

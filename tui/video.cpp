@@ -168,7 +168,7 @@ void SetAttr(int attr) {
   uint8_t a = uint8_t(attr);
   if (!colorDisplay) {
     a |= 7;
-    if (a >= 0x10) a = 0x70;
+    if (a >= 0x10) a = kAttrReverse;
   }
   currentWindow->textAttr = a;
 }

@@ -93,13 +93,6 @@ std::string CopyRig::Screen() const {
 
 std::string CopyRig::StatusLine(size_t width) const { return tm_->Row(7).substr(7, width); }
 
-void CopyWhole(const char* path, int level) {
-  if (StageFile(path, level)) return;
-  do {
-    FlushCopies();
-  } while (!StageFile(nullptr, level));
-}
-
 DosStamp StampOf(const char* dosPath) {
   DosStamp s;
   int h = DosOpen(dosPath, 0);
