@@ -16,6 +16,7 @@
 #include "machine/media/dos_name.h"
 #include "machine/media/host_dir.h"
 #include "machine/media/host_errors.h"
+#include "machine/media/host_replace.h"
 
 namespace machine {
 
@@ -138,6 +139,13 @@ class DirMedium final : public Medium {
     s = OpenHostEntry(parent->fd(), entry, forWrite ? O_RDWR : O_RDONLY, &fd, &st);
     if (!s.ok()) return s;
     if (forWrite && IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
+    if (forWrite && st.st_nlink > 1) {
+      // The copy must hold what another handle still holds back.
+      std::shared_ptr<FileState> shared = StateFor(st);
+      if (shared->holder) s = shared->holder->Flush();
+      if (s.ok()) s = DetachHostFile(parent->fd(), entry.hostName, true, &fd, &st);
+      if (!s.ok()) return s;
+    }
     *out = std::make_unique<DirFile>(std::move(fd), forWrite, options_.readOnly, StateFor(st),
                                      space_, st.st_mtim);
     return Status::Ok();
@@ -190,10 +198,17 @@ class DirMedium final : public Medium {
         s = state->holder->Flush();
         if (!s.ok()) return s;
       }
-      if (::ftruncate(fd.get(), 0) != 0) return HostError(errno, HostOp::kWrite);
-      ++state->truncations;
-      if (space_) space_->Resize(state->size, 0);
-      state->size = 0;
+      if (st.st_nlink > 1) {
+        s = DetachHostFile(parent->fd(), entry.hostName, false, &fd, &st);
+        if (!s.ok()) return s;
+        if (space_) space_->Resize(state->size, 0);
+        state = StateFor(st);
+      } else {
+        if (::ftruncate(fd.get(), 0) != 0) return HostError(errno, HostOp::kWrite);
+        ++state->truncations;
+        if (space_) space_->Resize(state->size, 0);
+        state->size = 0;
+      }
     } else {
       uint64_t taken = 0;
       s = TakeEntry(*parent, path.size() - 1, 0, check, &taken);
