@@ -8,7 +8,7 @@
 
 namespace machine {
 
-// A medium on the FAT12 file system of a device. Searches return entries in
+// A medium on the FAT file system of a device. Searches return entries in
 // the order the directory holds them. A damaged boot sector, FAT or root is
 // refused here with *error naming describe; damage met later reads as the
 // disk error DOS would report.
