@@ -81,6 +81,20 @@ bool ParseMedium(std::string_view text, MediumSpec* mediumSpec, std::string* err
         }
       }
       mediumSpec->label = label;
+    } else if (setting.substr(0, 5) == "size=") {
+      size_t size = 0;
+      if (!ParseSize(setting.substr(5), &size)) {
+        *error = "size= of medium " + mediumSpec->path + " takes a size like 32M";
+        return false;
+      }
+      mediumSpec->size = size;
+    } else if (setting.substr(0, 10) == "partition=") {
+      std::string_view n = setting.substr(10);
+      if (n.size() != 1 || n[0] < '1' || n[0] > '4') {
+        *error = "partition= of medium " + mediumSpec->path + " takes 1, 2, 3 or 4";
+        return false;
+      }
+      mediumSpec->partition = n[0] - '0';
     } else if (setting.substr(0, 7) == "format=") {
       std::string format(setting.substr(7));
       const FloppyFormat* f = FindFloppyFormat(format);
@@ -98,6 +112,21 @@ bool ParseMedium(std::string_view text, MediumSpec* mediumSpec, std::string* err
   }
   if (mediumSpec->create && mediumSpec->label) {
     *error = "a new medium has no label: " + mediumSpec->path;
+    return false;
+  }
+  if (mediumSpec->size && !mediumSpec->create) {
+    *error = "size= is the size of a new image: " + mediumSpec->path + " needs new";
+    return false;
+  }
+  return true;
+}
+
+// A fixed disk: a host directory or a hard-disk image; floppy settings do not apply.
+bool ParseFixedMedium(std::string_view text, MediumSpec* mediumSpec, std::string* error) {
+  if (!ParseMedium(text, mediumSpec, error)) return false;
+  if (mediumSpec->label || mediumSpec->formatGiven) {
+    *error = "label= and format= are floppy settings; fixed disk " + mediumSpec->path +
+             " takes ro, new, size= and partition=";
     return false;
   }
   return true;
@@ -119,7 +148,8 @@ const char* UsageText() {
          "  -A MEDIUM        add a medium to the box of floppy drive A: (repeatable);\n"
          "                   the first one given is in the drive at start\n"
          "  -B MEDIUM        the same for drive B: (gives the machine two floppy drives)\n"
-         "  -C DIR ... -Z DIR  a fixed disk drive backed by a host directory\n"
+         "  -C DISK ... -Z DISK  a fixed disk: a host directory or a hard-disk image,\n"
+         "                   DISK is PATH[,ro][,partition=1-4][,new[,size=SIZE]] (default 32M)\n"
          "  --floppies 1|2   floppy drives in the BIOS equipment word\n"
          "  --dos 2|3        DOS major version (default 3)\n"
          "  --display color|mono|cga   display adapter (default color)\n"
@@ -173,13 +203,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       if (letter == 'A' || letter == 'B') {
         MediumSpec mediumSpec;
         if (!ParseMedium(v, &mediumSpec, &cl.error)) return cl;
+        if (mediumSpec.size || mediumSpec.partition)
+          return fail("size= and partition= are hard-disk settings: " + mediumSpec.path);
         (letter == 'A' ? c.boxA : c.boxB).push_back(mediumSpec);
         if (letter == 'B') c.driveB = true;
       } else {
         for (const FixedDriveSpec& f : c.fixed)
           if (f.letter == letter) return fail(std::string("drive ") + letter + ": given twice");
-        if (v.empty()) return fail(std::string(opt) + " needs a directory");
-        c.fixed.push_back({letter, std::string(v)});
+        if (v.empty()) return fail(std::string(opt) + " needs a directory or image");
+        MediumSpec mediumSpec;
+        if (!ParseFixedMedium(v, &mediumSpec, &cl.error)) return cl;
+        c.fixed.push_back({letter, mediumSpec.path, mediumSpec});
       }
     } else if (opt == "--floppies") {
       if (!value(&v) || (v != "1" && v != "2")) return fail("--floppies takes 1 or 2");

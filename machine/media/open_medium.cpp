@@ -4,6 +4,7 @@
 
 #include "machine/media/dir_medium.h"
 #include "machine/media/fat_image.h"
+#include "machine/media/hard_disk_image.h"
 
 namespace machine {
 
@@ -38,15 +39,28 @@ std::shared_ptr<Medium> OpenFloppyMedium(const MediumSpec& mediumSpec, std::stri
   return OpenFatImage(mediumSpec.path, mediumSpec.readOnly, error);
 }
 
-std::shared_ptr<Medium> OpenFixedMedium(const std::string& dir, std::string* error) {
+std::shared_ptr<Medium> OpenFixedMedium(const MediumSpec& mediumSpec, std::string* error) {
+  const std::string& path = mediumSpec.path;
+  if (mediumSpec.create) {
+    if (!CreateHardDiskImage(path, mediumSpec.size.value_or(kDefaultHardDiskBytes), error))
+      return nullptr;
+    return OpenHardDiskImage(path, mediumSpec.partition, mediumSpec.readOnly, error);
+  }
   struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    *error = "fixed disk directory " + dir + " does not exist";
+  if (::stat(path.c_str(), &st) != 0) {
+    *error = "fixed disk " + path + " does not exist";
+    return nullptr;
+  }
+  if (!S_ISDIR(st.st_mode))
+    return OpenHardDiskImage(path, mediumSpec.partition, mediumSpec.readOnly, error);
+  if (mediumSpec.partition) {
+    *error = "partition= names a partition of a hard-disk image; " + path + " is a directory";
     return nullptr;
   }
   DirMediumOptions options;
-  options.hostDir = dir;
+  options.hostDir = path;
   options.fixed = true;
+  options.readOnly = mediumSpec.readOnly;
   return MakeDirMedium(options, error);
 }
 
