@@ -138,7 +138,6 @@ std::string WantedDiskText(const DiskRequest& request) {
 
 void AnnounceWantedDisk(Machine& machine, const DiskRequest& request) {
   machine.wantedDisk = request;
-  SetWantedDisk(WantedDiskText(request).c_str());
   if (request.kind == DiskWant::kNone) {
     TheRunLog().PromptEnded();
     return;

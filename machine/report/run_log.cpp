@@ -106,8 +106,11 @@ void RunLog::MachineEnds(const Machine& machine) {
   for (char letter : machine.drives.FixedLetters()) {
     std::shared_ptr<Medium> m = machine.drives.MediumIn(letter);
     MediumSpec spec;
-    for (const FixedDriveSpec& f : machine.config.fixed)
-      if (f.letter == letter) spec.path = f.dir;
+    for (const FixedDriveSpec& f : machine.config.fixed) {
+      if (f.letter != letter) continue;
+      spec = f.medium;
+      spec.path = f.dir;
+    }
     media_.push_back(
         {letter, spec, true, m.get(), LabelOf(*m), machine.dos.LastWriteOn(*m) > 0, false});
   }

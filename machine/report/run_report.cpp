@@ -52,11 +52,10 @@ std::string TimeText(uint16_t time) {
 // The medium as it stands after the run, opened again to be read only.
 std::shared_ptr<Medium> Reopen(const RunLog::MediumState& m) {
   std::string error;
-  if (m.fixed) return OpenFixedMedium(m.spec.path, &error);
   MediumSpec spec = m.spec;
   spec.create = false;
   spec.readOnly = true;
-  return OpenFloppyMedium(spec, &error);
+  return m.fixed ? OpenFixedMedium(spec, &error) : OpenFloppyMedium(spec, &error);
 }
 
 // The file's size, date, time and hash, read through the medium as DOS would.
@@ -90,7 +89,7 @@ std::vector<RunLog::MediumState> MediaOfConfig(const MachineConfig& config) {
   if (config.floppies >= 2)
     for (const MediumSpec& s : config.boxB) media.push_back({'B', s, false, nullptr, "", false});
   for (const FixedDriveSpec& f : config.fixed) {
-    MediumSpec spec;
+    MediumSpec spec = f.medium;
     spec.path = f.dir;
     media.push_back({f.letter, spec, true, nullptr, "", false});
   }

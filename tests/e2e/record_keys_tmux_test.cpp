@@ -48,12 +48,12 @@ TEST(RecordKeys, AnInteractiveInstallationReplays) {
         {"Enter the destination drive and path for Tarnwell 3:", "Enter"},
         {"The directory, C:\\TARN3, does not exist.", "y"},
         {"Place Printer Disk in drive A:", "F12"},
-        {"new formatted disk", "Down Enter"},
+        {"* 1 program [PROGRAM]", "Down Enter"},
         {"A: PRINTER 2/4", "Enter"},
         {"Select Printer", "Enter"},
         {"Would you like to select additional printers? (Y/N):", "n"},
         {"Place Utilities Disk in drive A:", "F12"},
-        {"new formatted disk", "Down Enter"},
+        {"* 2 printer [PRINTER]", "Down Enter"},
         {"A: UTILITY 3/4", "Enter"},
         {"Would you like these sample files copied? (Y/N):", "n"},
         {"Would you like to view the README file? (Y/N):", "n"},
@@ -63,7 +63,7 @@ TEST(RecordKeys, AnInteractiveInstallationReplays) {
       ASSERT_TRUE(tmux.WaitFor(s.waitFor)) << tmux.Screen();
       tmux.Keys(s.keys);
     }
-    ASSERT_TRUE(tmux.WaitFor("--- Installation complete. ---", true)) << tmux.Screen();
+    ASSERT_TRUE(tmux.WaitFor("Tarnwell 3 has been successfully installed.", true)) << tmux.Screen();
   }
   std::string script = e2e::ReadFile(recorded);
   EXPECT_NE(script.find("insert A: printer\n"), std::string::npos) << script;

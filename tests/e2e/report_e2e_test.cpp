@@ -234,11 +234,12 @@ TEST_F(ReportRuns, ScriptEndsAndBadSetup) {
 }
 
 TEST_F(ReportRuns, StandardOutputTakesTheReport) {
-  std::string out = work.str() + "/out.json";
+  work.Write("empty.keys", "");
   int status = 0;
-  std::vector<std::string> argv = {TARN_BINARY, "-A",       demo + "/program,label=PROGRAM",
-                                   "-C",        c,          "--keys",
-                                   "/dev/null", "--report", "-"};
+  std::vector<std::string> argv = {
+      TARN_BINARY, "-A",     demo + "/program,label=PROGRAM", "-C",
+      c,           "--keys", work.str() + "/empty.keys",      "--report",
+      "-"};
   std::string text = e2e::RunCommand(argv, &status);
   EXPECT_EQ(status, 75);
   Json report = Json::parse(text, nullptr, false);

@@ -10,7 +10,8 @@
 #include "e2e/e2e_support.h"
 #include "machine/clock.h"
 #include "machine/little_endian.h"
-#include "machine/media/fat12.h"
+#include "machine/media/fat_entries.h"
+#include "machine/media/fat_layout.h"
 
 namespace {
 
@@ -100,8 +101,8 @@ std::vector<bool> TimeBytes(const std::string& image) {
   for (size_t i = 0x27; i < 0x2B; ++i) mask[i] = true;
   uint64_t fatAt = layout.FatOffset(0);
   uint64_t fatBytes = uint64_t(layout.sectorsPerFat) * layout.bytesPerSector;
-  machine::Fat12Table fat(std::vector<uint8_t>(b + fatAt, b + fatAt + fatBytes),
-                          layout.LastCluster(), layout.bytesPerSector);
+  machine::FatTable fat(std::vector<uint8_t>(b + fatAt, b + fatAt + fatBytes), layout.LastCluster(),
+                        layout.bytesPerSector);
   std::vector<std::vector<uint64_t>> dirs;
   std::vector<uint64_t> root;
   for (uint32_t i = 0; i < layout.rootEntries; ++i)
