@@ -164,6 +164,24 @@ TEST_F(ReportRuns, UserAbortIsToldApartFromCompletion) {
   EXPECT_EQ((*MediumAt(report, c))["written"], false);
 }
 
+TEST_F(ReportRuns, ANewHardDiskImageIsHashedAfterOnly) {
+  std::vector<std::string> args = e2e2::DemoSourceArgs(demo);
+  std::string image = work.str() + "/hd.img";
+  args.insert(args.end(), {"-C", image + ",new,size=4M"});
+  Json report = Run(args, kHardDiskKeys, 0);
+  const Json* m = MediumAt(report, image);
+  ASSERT_TRUE(m);
+  EXPECT_EQ((*m)["kind"], "hard-disk-image");
+  EXPECT_EQ((*m)["written"], true);
+  EXPECT_TRUE((*m)["sha256_before"].is_null());
+  EXPECT_EQ((*m)["sha256_after"], machine::Sha256Hex(e2e::ReadFile(image)));
+  EXPECT_GT(report["files"].size(), 10u);
+  for (const Json& f : report["files"]) {
+    EXPECT_EQ(f["drive"], "C:");
+    EXPECT_EQ(f["path"].get<std::string>().rfind("\\TARN3\\", 0), 0u) << f["path"];
+  }
+}
+
 TEST_F(ReportRuns, CriticalAbortListsWhatWasWrittenBeforeIt) {
   Json report = Run(HardDiskArgs(), R"(
     Enter Enter Y

@@ -86,23 +86,24 @@ const std::vector<Step> kOneDrive144M = {
     {"Would you like to view the README file? (Y/N):", "", 0, "N"},
 };
 
-// Marks the bytes of a FAT12 image that keep time: the boot sector's serial
-// number and the time and date fields (creation, access, last write) of every
-// directory entry, the label's included.
-std::vector<bool> TimeBytes(const std::string& image) {
-  const auto* b = reinterpret_cast<const uint8_t*>(image.data());
+// Marks the bytes of a FAT image (its volume from byte start) that keep time:
+// the boot sector's serial number and the time and date fields (creation,
+// access, last write) of every directory entry, the label's included.
+std::vector<bool> TimeBytes(const std::string& image, size_t start = 0) {
   std::vector<bool> mask(image.size(), false);
+  const auto* b = reinterpret_cast<const uint8_t*>(image.data()) + start;
   machine::FatLayout layout;
   std::string why;
-  if (!machine::ParseBootSector(b, image.size(), &layout, &why)) {
+  if (!machine::ParseBootSector(b, image.size() - start, &layout, &why)) {
     ADD_FAILURE() << why;
     return mask;
   }
-  for (size_t i = 0x27; i < 0x2B; ++i) mask[i] = true;
+  auto mark = [&](uint64_t at) { mask[start + at] = true; };
+  for (size_t i = 0x27; i < 0x2B; ++i) mark(i);
   uint64_t fatAt = layout.FatOffset(0);
   uint64_t fatBytes = uint64_t(layout.sectorsPerFat) * layout.bytesPerSector;
   machine::FatTable fat(std::vector<uint8_t>(b + fatAt, b + fatAt + fatBytes), layout.LastCluster(),
-                        layout.bytesPerSector);
+                        layout.bytesPerSector, layout.fatBits);
   std::vector<std::vector<uint64_t>> dirs;
   std::vector<uint64_t> root;
   for (uint32_t i = 0; i < layout.rootEntries; ++i)
@@ -115,8 +116,8 @@ std::vector<bool> TimeBytes(const std::string& image) {
       machine::RawDirEntry e = machine::RawDirEntry::Decode(b + at);
       if (e.IsEnd()) break;
       if (e.IsDeleted()) continue;
-      for (size_t k = 13; k < 20; ++k) mask[at + k] = true;
-      for (size_t k = 22; k < 26; ++k) mask[at + k] = true;
+      for (size_t k = 13; k < 20; ++k) mark(at + k);
+      for (size_t k = 22; k < 26; ++k) mark(at + k);
       if (!(e.attr & machine::kAttrDirectory) || e.IsDotEntry()) continue;
       std::vector<uint64_t> sub;
       for (uint32_t c : machine::ReadChain(fat, e.cluster).clusters)
@@ -129,10 +130,11 @@ std::vector<bool> TimeBytes(const std::string& image) {
 }
 
 // a and b differ, and only in bytes that keep time.
-::testing::AssertionResult DifferOnlyInTime(const std::string& a, const std::string& b) {
+::testing::AssertionResult DifferOnlyInTime(const std::string& a, const std::string& b,
+                                            size_t start = 0) {
   if (a.size() != b.size()) return ::testing::AssertionFailure() << "the sizes differ";
   if (a == b) return ::testing::AssertionFailure() << "the images are the same";
-  std::vector<bool> mask = TimeBytes(a);
+  std::vector<bool> mask = TimeBytes(a, start);
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i] != b[i] && !mask[i])
       return ::testing::AssertionFailure() << "byte " << i << " differs and keeps no time";
@@ -254,23 +256,49 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Reproducible,
                                   (std::get<1>(info.param) ? "AutoDisks" : "Inserts");
                          });
 
+const char* const kHardDiskKeys = R"(
+  Enter Enter
+  expect "The directory, C:\TARN3, does not exist." Y
+  expect "Place Printer Disk in drive A:" insert A: 2 Enter
+  expect "Select Printer" Enter
+  expect "Would you like to select additional printers? (Y/N):" N
+  expect "Place Utilities Disk in drive A:" insert A: 3 Enter
+  expect "Would you like these sample files copied? (Y/N):" Y
+  expect "Place Sample Disk in drive A:" insert A: 4 Enter
+  expect "Would you like to view the README file? (Y/N):" N
+)";
+
+// Onto a new partitioned hard-disk image as drive C:.
+TEST(ReproducibleHardDiskImage, TheSameClockWritesTheSameImage) {
+  TempDir work;
+  std::string demo = work.str() + "/demo";
+  ASSERT_TRUE(e2e2::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
+  auto install = [&](const std::string& name, ClockSetting clock) {
+    std::vector<std::string> args = e2e2::DemoSourceArgs(demo);
+    std::string image = work.str() + "/" + name + ".img";
+    args.insert(args.end(), {"-C", image + ",new,size=4M"});
+    if (clock.option) args.insert(args.end(), {"--clock", clock.option});
+    EpochVariable epoch(clock.epoch);
+    EXPECT_TRUE(e2e::EndedWith(RunBinary(work, args, kHardDiskKeys), 0)) << name;
+    return e2e::ReadFile(image);
+  };
+  std::string first = install("first", {kClock, nullptr});
+  ASSERT_GT(first.size(), 512u);
+  EXPECT_TRUE(first == install("second", {kClock, nullptr}));
+  EXPECT_TRUE(first == install("epoch", {nullptr, kEpochOfClock}));
+  // The partition's first sector, from the partition table's first entry.
+  size_t start =
+      size_t(machine::Le32(reinterpret_cast<const uint8_t*>(first.data()) + 0x1C6)) * 512;
+  EXPECT_TRUE(DifferOnlyInTime(first, install("other", {kOtherClock, nullptr}), start));
+}
+
 // Onto a host directory as drive C: the DOS-visible dates of everything made,
 // directories included, follow the clock too.
 TEST(ReproducibleHostDirectory, TheSameClockGivesTheSameTree) {
   TempDir work;
   std::string demo = work.str() + "/demo";
   ASSERT_TRUE(e2e2::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
-  const std::string keys = R"(
-    Enter Enter
-    expect "The directory, C:\TARN3, does not exist." Y
-    expect "Place Printer Disk in drive A:" insert A: 2 Enter
-    expect "Select Printer" Enter
-    expect "Would you like to select additional printers? (Y/N):" N
-    expect "Place Utilities Disk in drive A:" insert A: 3 Enter
-    expect "Would you like these sample files copied? (Y/N):" Y
-    expect "Place Sample Disk in drive A:" insert A: 4 Enter
-    expect "Would you like to view the README file? (Y/N):" N
-  )";
+  const std::string keys = kHardDiskKeys;
   auto install = [&](const std::string& name, const char* clock) {
     std::vector<std::string> args = e2e2::DemoSourceArgs(demo);
     std::string c = work.Sub(name);
