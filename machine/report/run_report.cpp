@@ -82,6 +82,16 @@ bool Describe(Medium& medium, const DosPath& path, Json* out) {
   return true;
 }
 
+// The fixed clock of the run, or null for the host's.
+Json ClockText(const MachineConfig& config) {
+  if (!ClockFixed()) return config.clock ? Json(*config.clock) : Json(nullptr);
+  ClockTime t = ClockNow();
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return buf;
+}
+
 // The media a run that never built its machine would have had.
 std::vector<RunLog::MediumState> MediaOfConfig(const MachineConfig& config) {
   std::vector<RunLog::MediumState> media;
@@ -148,7 +158,7 @@ std::string RunReport::Text(int status) const {
   report["status"] = status;
   report["outcome"] = OutcomeOf(status);
   report["message"] = log.message() ? Json(*log.message()) : Json(nullptr);
-  report["clock"] = config_.clock ? Json(*config_.clock) : Json(nullptr);
+  report["clock"] = ClockText(config_);
 
   std::vector<RunLog::MediumState> media = log.machineSeen() ? log.media() : MediaOfConfig(config_);
   std::vector<std::shared_ptr<Medium>> reopened(media.size());

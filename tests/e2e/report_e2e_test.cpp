@@ -137,8 +137,11 @@ const char* const kHardDiskKeys = R"(
 )";
 
 TEST_F(ReportRuns, CompleteOntoAHardDisk) {
-  Json report = Run(HardDiskArgs(), kHardDiskKeys, 0);
+  std::vector<std::string> args = HardDiskArgs();
+  args.insert(args.end(), {"--clock", "2001-02-03 04:05:06"});
+  Json report = Run(args, kHardDiskKeys, 0);
   EXPECT_EQ(report["outcome"], "complete");
+  EXPECT_EQ(report["clock"], "2001-02-03 04:05:06");
   EXPECT_TRUE(report["message"].is_null());
   EXPECT_TRUE(FilesMatchTree(report, "C:", c));
   EXPECT_GT(report["files"].size(), 10u);
@@ -157,7 +160,10 @@ TEST_F(ReportRuns, CompleteOntoAHardDisk) {
 }
 
 TEST_F(ReportRuns, UserAbortIsToldApartFromCompletion) {
+  ::setenv("SOURCE_DATE_EPOCH", "738927004", 1);
   Json report = Run(HardDiskArgs(), "expect \"Welcome\" Ctrl-C\n", 0);
+  ::unsetenv("SOURCE_DATE_EPOCH");
+  EXPECT_EQ(report["clock"], "1993-06-01 09:30:04");
   EXPECT_EQ(report["outcome"], "user-abort");
   EXPECT_EQ(report["message"], "Installation aborted.");
   EXPECT_TRUE(report["files"].empty());
