@@ -22,12 +22,8 @@ for f in commands.txt blank1 harddisk; do
 done
 
 bin=$root/usr/bin/tarninst
-if out=$("$bin" --version 2>&1); then
-  [ "$out" = "tarninst $version" ] || { echo "--version printed '$out'" >&2; exit 1; }
-else
-  # Older programs parse --version without printing it; they refuse to run without a terminal.
-  echo "note: --version not printed yet ($out)"
-fi
+out=$("$bin" --version 2>&1) || { echo "--version failed: $out" >&2; exit 1; }
+[ "$out" = "tarninst $version" ] || { echo "--version printed '$out'" >&2; exit 1; }
 
 # The first example of the manual page, with the installed paths.
 work=$scratch/work
