@@ -4,8 +4,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "machine/dos/dos_kernel.h"
+#include "machine/drives.h"
 #include "machine/little_endian.h"
-#include "machine/machine.h"
 #include "machine/media/dos_name.h"
 
 namespace machine {
