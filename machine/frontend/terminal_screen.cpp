@@ -142,6 +142,8 @@ bool TerminalScreen::Open(const MachineConfig& config, std::string* error) {
 
 void TerminalScreen::Close() {
   if (!curses_->screen) return;
+  // endwin leaves a hidden cursor hidden.
+  if (!isendwin() && cursorShape_ != 1) curs_set(1);
   if (!isendwin()) endwin();
   delscreen(curses_->screen);
   curses_->screen = nullptr;
@@ -159,9 +161,13 @@ void TerminalScreen::Resize() {
 }
 
 void TerminalScreen::Invalidate() {
+  Repaint();
+  wclear(stdscr);
+}
+
+void TerminalScreen::Repaint() {
   std::fill(shown_.begin(), shown_.end(), -1);
   shownStatus_.clear();
-  wclear(stdscr);
 }
 
 void TerminalScreen::PutCell(int row, int col, char32_t ch, uint8_t attr) {

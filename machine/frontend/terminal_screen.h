@@ -43,6 +43,8 @@ class TerminalScreen {
   // The size changed: read it again and redraw everything next time.
   void Resize();
   void Invalidate();
+  // Draws every cell again next time, over whatever was drawn on them.
+  void Repaint();
 
   // Draws the PC screen from video memory, the status line and the cursor,
   // or a message while the terminal is too small.
