@@ -139,7 +139,7 @@ std::unique_ptr<TerminalPresenter> TerminalPresenter::Make(Machine& machine, std
   auto impl = std::make_unique<Impl>(machine, true);
   if (!impl->recorder.Prepare(error)) return nullptr;
   if (!impl->screen.Open(machine.config, error)) return nullptr;
-  impl->input = TerminalInput(impl->screen.Utf8());
+  impl->input = TerminalInput(impl->screen.Utf8Input());
   terminal_signals::Install(impl->screen.ResetSequence());
   return std::unique_ptr<TerminalPresenter>(new TerminalPresenter(std::move(impl)));
 }

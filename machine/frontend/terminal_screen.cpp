@@ -116,6 +116,7 @@ bool TerminalScreen::Open(const MachineConfig& config, std::string* error) {
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   charset_ = ChosenCharset(config.charset, codeset);
+  utf8Input_ = charset_ == Charset::kUtf8 || (codeset && std::strcmp(codeset, "UTF-8") == 0);
   // Wide-character output in UTF-8 needs a UTF-8 character type.
   if (charset_ == Charset::kUtf8 && (!codeset || std::strcmp(codeset, "UTF-8") != 0))
     std::setlocale(LC_CTYPE, "C.UTF-8");
