@@ -1,6 +1,5 @@
 #include "dos/disk_id.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "dos/bios.h"

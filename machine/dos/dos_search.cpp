@@ -1,12 +1,12 @@
 // Directory searches (1Ah, 4Eh, 4Fh) and the volume-label services on
 // extended FCBs (11h, 13h, 16h, 10h).
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "machine/little_endian.h"
 #include "machine/machine.h"
 #include "machine/media/dos_name.h"
+#include "machine/text.h"
 
 namespace machine {
 namespace {
@@ -29,15 +29,7 @@ bool Visible(uint8_t attr, uint8_t mask) {
 
 // '?' in an FCB name matches any character; letters match either case.
 bool FcbNameMatches(const uint8_t* fcbName, const std::string& label11) {
-  for (size_t i = 0; i < 11; ++i) {
-    char want = char(fcbName[i]);
-    char have = i < label11.size() ? label11[i] : ' ';
-    if (want == '?') continue;
-    if (std::toupper(static_cast<unsigned char>(want)) !=
-        std::toupper(static_cast<unsigned char>(have)))
-      return false;
-  }
-  return true;
+  return MatchesFcbPattern(std::string_view(reinterpret_cast<const char*>(fcbName), 11), label11);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "machine/media/dos_name.h"
 #include "machine/media/host_dir.h"
 #include "machine/media/host_errors.h"
+#include "machine/text.h"
 
 namespace machine {
 
@@ -29,12 +30,6 @@ constexpr uint16_t kFixedSectorsPerCluster = 64;
 constexpr uint64_t kMaxClusters = 65535;
 // Directories kept open with their indexes; past this the cache starts again.
 constexpr size_t kMaxOpenDirs = 64;
-
-std::string PadLabel(std::string_view text) {
-  std::string label(text.substr(0, kLabelChars));
-  label.resize(kLabelChars, ' ');
-  return label;
-}
 
 class DirMedium final : public Medium {
  public:
