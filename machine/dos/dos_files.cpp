@@ -50,7 +50,7 @@ int DosKernel::Open(std::string_view name, int mode) {
         return m.OpenExisting(path, access != 0, &file);
       },
       nullptr, &medium);
-  if (!Fail(s)) return -1;
+  if (!Succeeded(s)) return -1;
   return Install(p.drive, std::move(medium), std::move(file), access);
 }
 
@@ -78,7 +78,7 @@ int DosKernel::Create(std::string_view name, uint8_t attr) {
         return m.Create(path, attr & keep, &file);
       },
       nullptr, &medium);
-  if (!Fail(s)) return -1;
+  if (!Succeeded(s)) return -1;
   return Install(p.drive, std::move(medium), std::move(file), 2);
 }
 
@@ -93,7 +93,7 @@ bool DosKernel::Close(int handle) {
   else
     s = f->file->Close();
   files_[handle].reset();
-  return Fail(s);
+  return Succeeded(s);
 }
 
 int32_t DosKernel::Read(int handle, uint8_t* dst, uint16_t count) {
@@ -105,7 +105,7 @@ int32_t DosKernel::Read(int handle, uint8_t* dst, uint16_t count) {
   Status s = OnDrive(
       f->letter, false, [&](Medium&) { return f->file->Read(f->pos, dst, count, &got); },
       f->medium.get());
-  if (!Fail(s)) return -1;
+  if (!Succeeded(s)) return -1;
   f->pos += got;
   return int32_t(got);
 }
@@ -119,7 +119,7 @@ int32_t DosKernel::Write(int handle, const uint8_t* src, uint16_t count) {
   Status s = OnDrive(
       f->letter, true, [&](Medium&) { return f->file->Write(f->pos, src, count, &put); },
       f->medium.get());
-  if (!Fail(s)) return -1;
+  if (!Succeeded(s)) return -1;
   f->pos += put;
   bytesWritten_ += put;
   return int32_t(put);
@@ -166,7 +166,7 @@ bool DosKernel::GetFileTime(int handle, uint16_t* date, uint16_t* time) {
   if (!f) return false;
   Status s = OnDrive(
       f->letter, false, [&](Medium&) { return f->file->GetTime(date, time); }, f->medium.get());
-  return Fail(s);
+  return Succeeded(s);
 }
 
 bool DosKernel::SetFileTime(int handle, uint16_t date, uint16_t time) {
@@ -174,7 +174,7 @@ bool DosKernel::SetFileTime(int handle, uint16_t date, uint16_t time) {
   if (!f) return false;
   Status s = OnDrive(
       f->letter, true, [&](Medium&) { return f->file->SetTime(date, time); }, f->medium.get());
-  return Fail(s);
+  return Succeeded(s);
 }
 
 }  // namespace machine

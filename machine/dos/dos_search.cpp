@@ -87,7 +87,7 @@ bool DosKernel::FindFirst(std::string_view text, uint8_t attr) {
       if (Visible(e.attr, attr) && MatchesDosPattern(p.pattern, e.name)) matches.push_back(e);
     return Status::Ok();
   });
-  if (!Fail(s)) return false;
+  if (!Succeeded(s)) return false;
   if (matches.empty()) return Fail(DosError::kNoMoreFiles);
 
   if (++lastSerial_ == 0) ++lastSerial_;
@@ -150,7 +150,7 @@ uint8_t DosKernel::FcbDelete(const void* fcb) {
     if (!present || !FcbNameMatches(name, label)) return Status::Fail(DosError::kFileNotFound);
     return m.DeleteLabel();
   });
-  return Fail(s) ? kFcbOk : kFcbFail;
+  return Succeeded(s) ? kFcbOk : kFcbFail;
 }
 
 uint8_t DosKernel::FcbCreate(const void* fcb) {
@@ -159,7 +159,7 @@ uint8_t DosKernel::FcbCreate(const void* fcb) {
   const char* name = static_cast<const char*>(fcb) + kFcbNameAt;
   std::string label(name, 11);
   Status s = OnDrive(letter, true, [&](Medium& m) { return m.SetLabel(label); });
-  return Fail(s) ? kFcbOk : kFcbFail;
+  return Succeeded(s) ? kFcbOk : kFcbFail;
 }
 
 uint8_t DosKernel::FcbClose(const void* fcb) {
