@@ -7,16 +7,10 @@
 #include "machine/frontend/key_script_file.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/machine.h"
+#include "machine/text.h"
 
 namespace machine {
 namespace {
-
-std::string BaseName(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  size_t cut = p.find_last_of('/');
-  return cut == std::string::npos ? p : p.substr(cut + 1);
-}
 
 bool AllDigits(const std::string& s) {
   if (s.empty() || s.size() > 6) return false;
@@ -76,7 +70,7 @@ int ScriptPresenter::ResolveMedium(const KeyAction& a, std::string* error) const
     if (drive->box[size_t(i)].mediumSpec.path == a.text) return i;
   int found = -1;
   for (int i = 0; i < count; ++i) {
-    if (BaseName(drive->box[size_t(i)].mediumSpec.path) != a.text) continue;
+    if (HostBaseName(drive->box[size_t(i)].mediumSpec.path) != a.text) continue;
     if (found >= 0) {
       *error = where + "more than one medium of drive " + a.drive + ": is called " + a.text;
       return -1;

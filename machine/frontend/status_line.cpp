@@ -2,6 +2,7 @@
 
 #include "machine/frontend/cp437.h"
 #include "machine/machine.h"
+#include "machine/text.h"
 
 namespace machine {
 namespace {
@@ -70,17 +71,11 @@ std::string ShownLabel(Medium& medium) {
 
 namespace {
 
-std::string LastPart(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  size_t cut = p.find_last_of('/');
-  return cut == std::string::npos ? p : p.substr(cut + 1);
-}
-
 std::string DriveText(const DriveStatus& d, bool shortNames) {
   std::string s(1, d.letter);
   s += ": ";
-  if (d.fixed) return s + (shortNames ? kEllipsis + std::string("/") + LastPart(d.name) : d.name);
+  if (d.fixed)
+    return s + (shortNames ? kEllipsis + std::string("/") + HostBaseName(d.name) : d.name);
   if (d.empty) return s + "(empty)";
   return s + d.name + " " + std::to_string(d.position) + "/" + std::to_string(d.boxSize);
 }
@@ -138,7 +133,7 @@ MachineStatus GatherStatus(Machine& machine) {
       d.position = f->inDrive + 1;
       const BoxMedium& m = f->box[size_t(f->inDrive)];
       d.name = ShownLabel(*m.medium);
-      if (d.name.empty()) d.name = ShownHostName(LastPart(m.mediumSpec.path));
+      if (d.name.empty()) d.name = ShownHostName(HostBaseName(m.mediumSpec.path));
     }
     status.drives.push_back(d);
   }

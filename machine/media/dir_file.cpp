@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "machine/media/host_errors.h"
+#include "machine/text.h"
 
 namespace machine {
 
@@ -80,8 +81,8 @@ Status DirFile::Read(uint32_t pos, uint8_t* dst, uint32_t len, uint32_t* got) {
   if (!s.ok()) return s;
   uint32_t done = 0;
   while (done < len) {
-    ssize_t n = ::pread(fd_.get(), dst + done, len - done, off_t(pos) + done);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = RetryInterrupted(
+        [&] { return ::pread(fd_.get(), dst + done, len - done, off_t(pos) + done); });
     if (n < 0) return HostError(errno, HostOp::kRead);
     if (n == 0) break;
     done += uint32_t(n);
@@ -182,8 +183,8 @@ bool DirFile::Hold(uint64_t pos, const uint8_t* src, uint64_t len, Status* statu
 Status DirFile::WriteThrough(uint64_t pos, const uint8_t* src, uint64_t len, uint64_t* done) {
   *done = 0;
   while (*done < len) {
-    ssize_t n = ::pwrite(fd_.get(), src + *done, len - *done, off_t(pos + *done));
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = RetryInterrupted(
+        [&] { return ::pwrite(fd_.get(), src + *done, len - *done, off_t(pos + *done)); });
     if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) break;
     if (n < 0) return HostError(errno, HostOp::kWrite);
     *done += uint64_t(n);

@@ -12,6 +12,7 @@
 #include "machine/media/dir_medium_impl.h"
 #include "machine/media/dos_name.h"
 #include "machine/media/host_errors.h"
+#include "machine/text.h"
 
 namespace machine {
 
@@ -23,12 +24,6 @@ constexpr int kMaxDepth = 32;
 // Fixed disks report DOS 3's figures: 16-bit cluster counts of 32K clusters.
 constexpr uint16_t kFixedSectorsPerCluster = 64;
 constexpr uint64_t kMaxClusters = 65535;
-
-std::string PadLabel(std::string_view text) {
-  std::string label(text.substr(0, kLabelChars));
-  label.resize(kLabelChars, ' ');
-  return label;
-}
 
 }  // namespace
 
