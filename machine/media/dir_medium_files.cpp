@@ -24,6 +24,8 @@ Status DirMedium::Open(const DosPath& path, bool forWrite, std::unique_ptr<Mediu
   if (!found) return Status::Fail(DosError::kFileNotFound);
   if (entry.isDir) return Status::Fail(DosError::kAccessDenied);
   if (forWrite && options_.readOnly) return Status::Hard(Critical::kWriteProtected);
+  if (forWrite) s = Counted();
+  if (!s.ok()) return s;
   UniqueFd fd;
   struct stat st {};
   s = OpenHostEntry(parent->fd(), entry, forWrite ? O_RDWR : O_RDONLY, &fd, &st);
@@ -64,6 +66,8 @@ Status DirMedium::OpenExisting(const DosPath& path, bool forWrite,
 
 Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<MediumFile>* out) {
   if (options_.readOnly) return Status::Hard(Critical::kWriteProtected);
+  Status counted = Counted();
+  if (!counted.ok()) return counted;
   if (path.empty() || (attr & (kAttrDirectory | kAttrVolume)))
     return Status::Fail(DosError::kAccessDenied);
   if (!IsValidDosName(path.back())) return Status::Fail(DosError::kPathNotFound);
@@ -130,6 +134,8 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
 
 Status DirMedium::MakeDir(const DosPath& path) {
   if (options_.readOnly) return Status::Hard(Critical::kWriteProtected);
+  Status counted = Counted();
+  if (!counted.ok()) return counted;
   if (path.empty()) return Status::Fail(DosError::kAccessDenied);
   if (!IsValidDosName(path.back())) return Status::Fail(DosError::kPathNotFound);
   DirIndex* parent = nullptr;

@@ -25,7 +25,7 @@ class DirMedium final : public Medium {
  public:
   DirMedium(const DirMediumOptions& options, UniqueFd root);
 
-  // Counts the clusters the directory's contents take, once.
+  // Reads the root directory, which must be readable.
   Status Init();
 
   std::string Describe() const override;
@@ -53,6 +53,9 @@ class DirMedium final : public Medium {
 
   // The DOS call a look at the host belongs to, 0 outside one.
   uint64_t CallId() const { return inCall_ ? calls_ : 0; }
+  // Counts the clusters a floppy's contents take, once, before any request
+  // that uses or changes them.
+  Status Counted();
   Status WalkTo(const DosPath& path, size_t n, DirIndex** out);
   Status Lookup(const DosPath& path, DirIndex** parent, HostEntry* entry, bool* found);
   Status StatEntry(int dirFd, const HostEntry& e, DirEntry* out);
@@ -69,6 +72,7 @@ class DirMedium final : public Medium {
   uint64_t calls_ = 0;
   bool inCall_ = false;
   std::shared_ptr<DirSpace> space_;
+  bool counted_ = false;
   std::optional<std::string> label_;
   std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileState>> open_;
   std::vector<std::weak_ptr<FileState>> unkeyed_;  // made here, not yet in open_
