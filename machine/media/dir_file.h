@@ -22,6 +22,7 @@ struct FileState {
   uint64_t truncations = 0;
   // The descriptor of a newly made file whose host identity is not yet known.
   int unkeyedFd = -1;
+  dev_t dev = 0;  // the host file system it lives on
 };
 
 // An open file of a directory medium: one host descriptor, moved with
@@ -65,6 +66,8 @@ class DirFile final : public MediumFile {
   // Makes sure the host has room for the run up to end: plenty of free space
   // will take the held bytes; closer to full, their blocks are reserved.
   bool Cover(uint64_t end);
+  // True when the host has room for bytes more without reserving them.
+  bool UnreservedRoom(uint64_t bytes);
   // Takes all of a write into the held data when it continues this handle's
   // run, or is long enough to start one, and its host blocks are reserved.
   // False leaves it to a direct write; *status is a failure of the host.

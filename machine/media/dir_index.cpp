@@ -32,6 +32,7 @@ bool DirIndex::Unchanged(const struct stat& st) const {
 }
 
 void DirIndex::Remember(const struct stat& st) {
+  dev_ = st.st_dev;
   mtime_ = st.st_mtim;
   ctime_ = st.st_ctim;
 }

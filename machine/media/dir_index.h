@@ -27,6 +27,8 @@ class DirIndex {
   DirIndex& operator=(const DirIndex&) = delete;
 
   int fd() const { return fd_.get(); }
+  // The host file system the directory lives on, once read.
+  dev_t dev() const { return dev_; }
   // Reads the directory again when something changed it since the last look.
   // call names the DOS call the look belongs to (0: none); a directory looked
   // at during the same call is taken as it is.
@@ -59,6 +61,7 @@ class DirIndex {
   uint64_t checkedIn_ = 0;  // the call of the last look, 0 when none
   struct timespec mtime_ {};
   struct timespec ctime_ {};
+  dev_t dev_ = 0;
   std::unordered_map<std::string, Named> byName_;
   std::vector<const HostEntry*> sorted_;
   bool sortedValid_ = false;

@@ -120,6 +120,7 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
     // only if one may need it while it is still open.
     state = std::make_shared<FileState>();
     state->unkeyedFd = fd.get();
+    state->dev = parent->dev();
     if (unkeyed_.size() >= kMaxOpenDirs)
       std::erase_if(unkeyed_, [](const std::weak_ptr<FileState>& w) { return w.expired(); });
     unkeyed_.push_back(state);
@@ -197,6 +198,7 @@ std::shared_ptr<FileState> DirMedium::StateFor(const struct stat& st) {
   if (!state) {
     state = std::make_shared<FileState>();
     state->size = uint64_t(st.st_size);
+    state->dev = st.st_dev;
     slot = state;
   }
   return state;
