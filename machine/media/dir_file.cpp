@@ -290,6 +290,10 @@ Status DirFile::Close() {
     if (::futimens(fd_.get(), times) != 0 && result.ok()) result = HostError(errno, HostOp::kWrite);
   }
   if (state_->unkeyedFd == fd_.get()) state_->unkeyedFd = -1;
+  if (std::shared_ptr<SpareFds> spares = spares_.lock(); spares && result.ok()) {
+    spares->Put(hostName_, forWrite_, std::move(fd_));
+    return result;
+  }
   if (fd_.Reset() != 0 && result.ok())
     result = HostError(errno, forWrite_ ? HostOp::kWrite : HostOp::kRead);
   return result;

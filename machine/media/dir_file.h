@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "machine/media/dir_index.h"
 #include "machine/media/dir_space.h"
 #include "machine/media/host_dir.h"
 #include "machine/media/medium.h"
@@ -51,6 +53,12 @@ class DirFile final : public MediumFile {
 
   // Writes what this handle holds back to the host and ends its run.
   Status Flush();
+  // At close the descriptor goes to spares, under the file's host name, when
+  // they still stand for its directory.
+  void KeepFdIn(std::weak_ptr<SpareFds> spares, std::string hostName) {
+    spares_ = std::move(spares);
+    hostName_ = std::move(hostName);
+  }
 
  private:
   struct HeldFree {
@@ -96,6 +104,8 @@ class DirFile final : public MediumFile {
   uint64_t runTruncations_ = 0;
   uint64_t reservedMax_ = 0;  // the furthest this handle ever reserved
   bool canReserve_ = true;
+  std::weak_ptr<SpareFds> spares_;
+  std::string hostName_;
 };
 
 }  // namespace machine

@@ -14,6 +14,25 @@
 
 namespace machine {
 
+// Descriptors of files of one directory that DOS has closed, kept for the
+// next open of the same name: reopening a file, as a copy does at every refill
+// of its buffer, costs no host open. They last while the directory is unchanged.
+class SpareFds {
+ public:
+  // A kept descriptor of hostName that can write when forWrite; invalid when none.
+  UniqueFd Take(const std::string& hostName, bool forWrite);
+  void Put(const std::string& hostName, bool canWrite, UniqueFd fd);
+
+ private:
+  static constexpr size_t kMaxSpares = 4;
+  struct Spare {
+    std::string hostName;
+    bool canWrite;
+    UniqueFd fd;
+  };
+  std::vector<Spare> spares_;  // oldest first
+};
+
 // The visible entries of one open host directory by DOS name. The directory is
 // read once and again only when its change time moves, so a lookup costs one
 // fstat; the medium's own creates update it in place. Subdirectories reached
@@ -45,6 +64,8 @@ class DirIndex {
   // unchanged; not refreshed. entry must come from Find.
   Status Child(const HostEntry& entry, DirIndex** out);
   void DropChildren() { children_.clear(); }
+  // The descriptors kept for this directory as it now stands.
+  const std::shared_ptr<SpareFds>& spares() const { return spares_; }
 
  private:
   struct Named {
@@ -66,6 +87,7 @@ class DirIndex {
   std::vector<const HostEntry*> sorted_;
   bool sortedValid_ = false;
   std::unordered_map<std::string, std::unique_ptr<DirIndex>> children_;
+  std::shared_ptr<SpareFds> spares_ = std::make_shared<SpareFds>();
 };
 
 }  // namespace machine

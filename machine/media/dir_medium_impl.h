@@ -59,6 +59,13 @@ class DirMedium final : public Medium {
   Status WalkTo(const DosPath& path, size_t n, DirIndex** out);
   Status Lookup(const DosPath& path, DirIndex** parent, HostEntry* entry, bool* found);
   Status StatEntry(int dirFd, const HostEntry& e, DirEntry* out);
+  // Opens a file entry of dir, from a descriptor kept there when it has one.
+  Status OpenFileEntry(DirIndex& dir, const HostEntry& entry, bool forWrite, UniqueFd* fd,
+                       struct stat* st);
+  // The handle of an opened file entry; a file with other hard links is
+  // replaced by a copy of its own before it is written.
+  Status MakeFile(DirIndex& dir, const HostEntry& entry, bool forWrite, UniqueFd fd, struct stat st,
+                  std::unique_ptr<MediumFile>* out);
   Status RootHasRoom();
   Status TakeEntry(DirIndex& dir, size_t depth, uint64_t clusters, uint64_t* taken);
   Status Tally(int dirFd, int depth, uint64_t* clusters) const;
