@@ -24,7 +24,7 @@ class SpareFds {
   void Put(const std::string& hostName, bool canWrite, UniqueFd fd);
 
  private:
-  static constexpr size_t kMaxSpares = 4;
+  static constexpr size_t kMaxSpares = 2;
   struct Spare {
     std::string hostName;
     bool canWrite;
