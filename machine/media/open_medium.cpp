@@ -5,6 +5,7 @@
 #include "machine/media/dir_medium.h"
 #include "machine/media/fat_image.h"
 #include "machine/media/hard_disk_image.h"
+#include "machine/media/source_image.h"
 
 namespace machine {
 
@@ -20,6 +21,12 @@ std::shared_ptr<Medium> OpenFloppyMedium(const MediumSpec& mediumSpec, std::stri
   }
   struct stat st {};
   if (::stat(mediumSpec.path.c_str(), &st) != 0) {
+    // NAME.zip:MEMBER names a member of an archive.
+    size_t colon = mediumSpec.path.rfind(':');
+    if (colon != std::string::npos && colon > 0 &&
+        ::stat(mediumSpec.path.substr(0, colon).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        !mediumSpec.create)
+      return OpenSourceImage(mediumSpec.path, true, error);
     *error = "medium " + mediumSpec.path + " does not exist";
     return nullptr;
   }
@@ -36,7 +43,7 @@ std::shared_ptr<Medium> OpenFloppyMedium(const MediumSpec& mediumSpec, std::stri
         "label= names the label of a directory medium; " + mediumSpec.path + " is an image file";
     return nullptr;
   }
-  return OpenFatImage(mediumSpec.path, mediumSpec.readOnly, error);
+  return OpenSourceImage(mediumSpec.path, mediumSpec.readOnly, error);
 }
 
 std::shared_ptr<Medium> OpenFixedMedium(const MediumSpec& mediumSpec, std::string* error) {
