@@ -91,6 +91,13 @@ class Medium {
   virtual Status Create(const DosPath& path, uint8_t attr, std::unique_ptr<MediumFile>* out) = 0;
   virtual Status MakeDir(const DosPath& path) = 0;
 
+  // One DOS call may ask several things of a medium (a look-up, then the
+  // create). The kernel brackets each call with these; in between, a medium
+  // may take what it has checked of its host during the call as unchanged.
+  // Outside a call every request looks again.
+  virtual void BeginCall() {}
+  virtual void EndCall() {}
+
   // The volume label, 11 characters padded with blanks; *present false when
   // the medium has none.
   virtual Status GetLabel(std::string* label, bool* present) = 0;
