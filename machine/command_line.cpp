@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "machine/bios/video.h"
+#include "machine/frontend/screen_recorder.h"
 #include "machine/media/floppy_format.h"
 #include "machine/memory.h"
 
@@ -140,6 +141,11 @@ const char* UsageText() {
          "  --screen FILE    write the screen as it stands at exit\n"
          "  --screens DIR    write the screen at every key wait (0001.txt, 0002.txt, ...)\n"
          "  --attrs          add the attribute bytes to screen files\n"
+         "  --screen-format LIST  formats of --screens files: txt,png,html,ansi (default txt);\n"
+         "                   --screen FILE writes the one its extension names\n"
+         "  --record FILE    record the run as an asciicast v2 file\n"
+         "  --show           draw an unattended run in the terminal as it goes\n"
+         "  --key-delay MS   wait before each scripted key\n"
          "  --help           show this text\n"
          "\n"
          "Exit status: 0 complete (or Ctrl-C), 1 Abort in the critical-error box,\n"
@@ -229,6 +235,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       c.screensDir = std::string(v);
     } else if (opt == "--attrs") {
       c.attrs = true;
+    } else if (opt == "--screen-format") {
+      if (!value(&v) || !ParseScreenFormats(std::string(v), &c.screenFormats))
+        return fail("--screen-format takes a list of txt, png, html and ansi");
+    } else if (opt == "--record") {
+      if (!value(&v) || v.empty()) return fail("--record needs a file");
+      c.recordFile = std::string(v);
+    } else if (opt == "--show") {
+      c.show = true;
+    } else if (opt == "--key-delay") {
+      if (!value(&v) || !ParseInt(v, &c.keyDelayMs) || c.keyDelayMs > 60000)
+        return fail("--key-delay takes milliseconds from 0 to 60000");
     } else {
       return fail("unknown option '" + std::string(opt) + "'");
     }
