@@ -74,7 +74,8 @@ CopyFile* InitCopy(const char* name) {
 
 void CheckSourceDisk() {
   char prompt[kPromptSize];
-  std::snprintf(prompt, sizeof prompt, "Place the %.59s in drive %c:", sourcePrompt, sourceDir[0]);
+  // A long disk name is cut so that the box, drive letter included, fits the screen.
+  std::snprintf(prompt, sizeof prompt, "Place the %.50s in drive %c:", sourcePrompt, sourceDir[0]);
   for (;;) {
     const char* label = GetVolumeLabel(sourceDir[0]);
     if (label && SameLabel(label, sourceVolume)) break;

@@ -101,6 +101,9 @@ void FlushCopies() {
   EnterDestination(onDestination);
 
   while (file) {
+    // Before the first new disk the class is unknown: the disk in the drive,
+    // which the file goes to, tells it.
+    if (file->level != 0 && !destClassKnown) SetDestClass(destDrive);
     // A file for a larger destination than this one is read and then dropped.
     if (file->level == 0 || file->level <= destClass) WriteFile(file);
     if (file->readOffset != file->fileSize) break;

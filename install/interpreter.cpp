@@ -1,5 +1,6 @@
 #include "install/interpreter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "copy/copy_buffer.h"
@@ -70,6 +71,17 @@ void NewDisk(const ScriptCommand* cmd) {
   currentSubdir[0] = '\0';
 }
 
+// The disk request starts at column 10 and must end inside the work area: a
+// long disk name is cut.
+const char* FittedDiskName(const char* prompt) {
+  constexpr int kRequestColumn = 10;
+  constexpr int kFixedText = int(sizeof "Place  in drive A: and press  Enter :") - 1;
+  static char shown[sizeof sourcePrompt];
+  size_t room = size_t(workArea.right - kRequestColumn + 1 - kFixedText);
+  CopyBounded(shown, prompt ? prompt : "", std::min(sizeof shown, room + 1));
+  return shown;
+}
+
 // False when the user declines the sample files: the script ends there.
 bool NextDisk(const ScriptCommand* cmd) {
   FlushCopies();
@@ -83,8 +95,8 @@ bool NextDisk(const ScriptCommand* cmd) {
   if (SameLabel(cmd->name, "SAMPLE     ") && !OfferSamples()) return false;
 
   ShowStep("Next disk");
-  ScrPrintf("%pPlace %[%s] in drive %g: and press %[ Enter ]:%z", 10, 17, 0x03, cmd->prompt,
-            sourceDir[0], 0x70);
+  ScrPrintf("%pPlace %[%s] in drive %g: and press %[ Enter ]:%z", 10, 17, 0x03,
+            FittedDiskName(cmd->prompt), sourceDir[0], 0x70);
   AnnounceDisk(sourceDir[0], kWaitLabel, cmd->name, cmd->prompt);
   ShowCursor();
   FlushKeys();

@@ -38,29 +38,6 @@ unsigned ScreenFormatOfPath(const std::string& path) {
   return kScreenTxt;
 }
 
-bool ParseScreenFormats(const std::string& list, unsigned* formats) {
-  static constexpr struct {
-    const char* name;
-    unsigned bit;
-  } kNames[] = {
-      {"txt", kScreenTxt}, {"png", kScreenPng}, {"html", kScreenHtml}, {"ansi", kScreenAnsi}};
-  unsigned bits = 0;
-  size_t start = 0;
-  for (;;) {
-    size_t comma = list.find(',', start);
-    std::string name = list.substr(start, comma == std::string::npos ? comma : comma - start);
-    unsigned bit = 0;
-    for (const auto& n : kNames)
-      if (name == n.name) bit = n.bit;
-    if (bit == 0) return false;
-    bits |= bit;
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  *formats = bits;
-  return true;
-}
-
 ScreenRecorder::ScreenRecorder(const MachineConfig& config)
     : screenFile_(config.screenFile),
       screensDir_(config.screensDir),

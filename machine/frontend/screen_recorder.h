@@ -59,8 +59,4 @@ class ScreenRecorder {
 // for .html or .htm, kScreenAnsi for .ans, else kScreenTxt.
 unsigned ScreenFormatOfPath(const std::string& path);
 
-// A --screen-format list ("txt,png") as ScreenFormatBit bits; false when it
-// names something else or nothing.
-bool ParseScreenFormats(const std::string& list, unsigned* formats);
-
 }  // namespace machine

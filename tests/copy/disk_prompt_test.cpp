@@ -89,6 +89,27 @@ TEST(DiskPrompts, SourceDiskAlreadyInTheDriveIsNotAskedFor) {
   EXPECT_TRUE(swapper.prompts.empty());
 }
 
+// The longest disk name is cut in the request so that its box keeps to the
+// screen and still names the drive.
+TEST(DiskPrompts, LongDiskNameIsCutToFitTheBox) {
+  TempDir copyDisk, programDisk;
+  CopyRig rig;
+  rig.Floppy(copyDisk, "1.44M", nullptr);
+  rig.Floppy(programDisk, "1.44M", "PROGRAM");
+  rig.Start();
+  std::strcpy(sourceDir, "A:\\");
+  std::memset(sourcePrompt, 'x', 59);
+  sourcePrompt[59] = '\0';
+  DiskSwapper& swapper = rig.Swapper();
+  swapper.swaps = {1};
+  CheckSourceDisk();
+  ASSERT_EQ(swapper.prompts.size(), 1u);
+  const std::string request = "Place the " + std::string(50, 'x') + " in drive A:";
+  EXPECT_EQ(swapper.prompts[0].substr(81 + 4, request.size() + 1), request + " ")
+      << swapper.prompts[0];
+  EXPECT_EQ(std::string(sourcePrompt), std::string(59, 'x')) << "the name itself is kept";
+}
+
 // A change of subdirectory right after a source disk came in writes nothing
 // on a shared drive: the source disk stays in, and no directory is made on it.
 // The next write asks for the copy disk and makes the directory there.

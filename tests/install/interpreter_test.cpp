@@ -15,6 +15,7 @@
 #include "support/disk_presenter.h"
 #include "support/test_machine.h"
 #include "tui/keys.h"
+#include "tui/printf.h"
 #include "tui/video.h"
 
 namespace {
@@ -187,6 +188,37 @@ TEST(Interpreter, FloppyDestinationFollowsItsClass) {
   EXPECT_STREQ(sourceVolume, "PROGRAM    ");
 }
 
+// With no new disk asked for, the disk already in the destination drive gives
+// the class at the first write: each file lands as its level allows.
+TEST(Interpreter, FloppyClassComesFromTheDiskInTheDrive) {
+  struct Case {
+    const char* format;
+    int16_t cls;
+    bool high, veryHigh;  // HI.DAT @High and VH.DAT @VeryHigh written
+  } const cases[] = {
+      {.format = "360K", .cls = 1, .high = false, .veryHigh = false},
+      {.format = "720K", .cls = 2, .high = true, .veryHigh = false},
+      {.format = "1.44M", .cls = 3, .high = true, .veryHigh = true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    Installation in;
+    TempDir disk;
+    in.destinations = {Disk(disk, nullptr, c.format)};
+    for (const char* name : {"A.DAT", "LOW.DAT", "HI.DAT", "VH.DAT"}) in.program.Write(name, name);
+    in.Start("\\LOW.DAT @Low\n\\HI.DAT @High\n\\VH.DAT @VeryHigh\n\\A.DAT\n");
+    in.FloppyDestination();
+    ASSERT_EQ(in.Run(), -1);
+    EXPECT_EQ(disk.Read("LOW.DAT"), "LOW.DAT");
+    EXPECT_EQ(disk.Read("A.DAT"), "A.DAT");
+    EXPECT_EQ(fs::exists(disk.path() / "HI.DAT"), c.high);
+    EXPECT_EQ(fs::exists(disk.path() / "VH.DAT"), c.veryHigh);
+    EXPECT_EQ(destClassKnown, 1);
+    EXPECT_EQ(destClass, c.cls);
+    EXPECT_EQ(GetVolumeLabel('B'), nullptr) << "no new disk: the disk is not labelled";
+  }
+}
+
 TEST(Interpreter, OneDriveBringsTheSourceDiskBackBeforeASearch) {
   Installation in;
   TempDir blank;
@@ -262,6 +294,36 @@ TEST(Interpreter, NextDiskAsksUntilItsLabelIsInTheDrive) {
     EXPECT_TRUE(SameLabel(sourceVolume, label)) << sourceVolume;
     EXPECT_STREQ(sourcePrompt, c.prompt);
     EXPECT_EQ(in.hd.Read("TARN3/P.DAT"), c.label) << "the file comes from the new disk";
+  }
+}
+
+// The request line ends inside the work area whatever the disk's name: the
+// name is cut there, and the frame beside it stays.
+TEST(Interpreter, LongDiskNameKeepsTheRequestInTheWorkArea) {
+  struct Case {
+    size_t length;
+    size_t shown;
+  } const cases[] = {{.length = 28, .shown = 28}, {.length = 59, .shown = 28}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    Installation in;
+    const std::string name(c.length, 'n');
+    in.extra.Write("P.DAT", "extra");
+    in.Start("@Next \"" + name + "\" EXTRA\n\\P.DAT\n");
+    ScrPrintf("%ws%ws", 0, 1, 80, 24, 3, 5, 74, 19);
+    in.steps->Insert('A', Installation::kExtra);
+    in.steps->Key(kKeyEnter);
+    ASSERT_EQ(in.Run(), -1);
+
+    ASSERT_EQ(in.steps->screens.size(), 1u);
+    const std::string row = Row(in.steps->screens[0], 17);
+    const std::string place =
+        "Place " + name.substr(0, c.shown) + " in drive A: and press  Enter :";
+    EXPECT_EQ(row.substr(10, place.size()), place);
+    EXPECT_EQ(row.substr(10 + place.size()),
+              std::string(75 - 10 - place.size(), ' ') + "\xB3  \xB3 ");
+    EXPECT_EQ(std::string(sourcePrompt), name);
+    EXPECT_EQ(in.hd.Read("TARN3/P.DAT"), "extra");
   }
 }
 

@@ -2,16 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "machine/command_line_options.h"
 
 namespace machine {
 namespace {
 
-CommandLine Parse(std::vector<std::string> args) {
+CommandLine Parse(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
   std::vector<const char*> argv = {"tarninst"};
   for (const std::string& a : args) argv.push_back(a.c_str());
-  return ParseCommandLine(int(argv.size()), argv.data());
+  return ParseCommandLine(int(argv.size()), argv.data(), [&](const char* name) -> const char* {
+    auto it = env.find(name);
+    return it == env.end() ? nullptr : it->second.c_str();
+  });
 }
 
 TEST(CommandLine, DefaultsDescribeAOneFloppyColourPc) {
@@ -74,6 +83,31 @@ TEST(CommandLine, BadInputIsRefusedWithAMessage) {
       {"graphics mode", {"--mode", "13"}, "text mode"},
       {"start without drive", {"--start", "TARNINST.EXE"}, "with a drive"},
       {"fixed twice", {"-C", "a", "-C", "b"}, "twice"},
+      {"start longer than DOS allows",
+       {"--start", "A:\\" + std::string(124, 'X') + ".EXE"},
+       "--start path is longer than DOS allows (at most 127 characters)"},
+      {"start directory longer than DOS allows",
+       {"--start", "C:\\" + std::string(64, 'D') + "\\TARNINST.EXE"},
+       "directory longer than DOS allows (at most 63 characters after C:\\)"},
+      {"cwd longer than DOS allows", {"--cwd", "C:\\" + std::string(64, 'D')}, "longer than DOS"},
+      {"lower-case letter", {"-c", "dir"}, "unknown option '-c'"},
+      {"charset", {"--charset", "latin1"}, "--charset takes utf8, acs or ascii"},
+      {"clock without time", {"--clock", "1991-04-01"}, "--clock takes a local time"},
+      {"clock on 30 February", {"--clock", "1992-02-30 10:00:00"}, "--clock"},
+      {"clock before DOS dates", {"--clock", "1979-12-31 23:59:59"}, "1980 to 2107"},
+      {"clock at hour 24", {"--clock", "1991-04-01 24:00:00"}, "--clock"},
+      {"clock with a letter", {"--clock", "1991-04-01 1O:00:00"}, "--clock"},
+      {"screen format", {"--screen-format", "txt,gif"}, "not 'gif'"},
+      {"empty screen format item", {"--screen-format", "txt,"}, "not ''"},
+      {"key delay not a number", {"--key-delay", "fast"}, "--key-delay takes milliseconds"},
+      {"key delay too long", {"--key-delay", "60001"}, "0 to 60000"},
+      {"report without file", {"--report"}, "--report needs a file"},
+      {"record-keys with empty file", {"--record-keys="}, "--record-keys needs a file"},
+      {"record without file", {"--record"}, "--record needs a file"},
+      {"switch with a value", {"--attrs=yes"}, "--attrs takes no value"},
+      {"value after --", {"--", "-A"}, "unexpected argument '-A'"},
+      {"bare word", {"disk.img"}, "unexpected argument 'disk.img'"},
+      {"lone dash", {"-"}, "unexpected argument '-'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,6 +119,151 @@ TEST(CommandLine, BadInputIsRefusedWithAMessage) {
 TEST(CommandLine, Help) {
   EXPECT_TRUE(Parse({"--help"}).help);
   EXPECT_NE(std::string(UsageText()).find("--keys FILE"), std::string::npos);
+}
+
+// Each option with a good value, given as "--name value" and as "--name=value".
+TEST(CommandLine, OptionsWithValues) {
+  struct Case {
+    const char* option;
+    const char* value;
+    std::function<bool(const MachineConfig&)> took;
+  };
+  const Case cases[] = {
+      {"-A", "a.img,ro", [](auto& c) { return c.boxA.size() == 1 && c.boxA[0].readOnly; }},
+      {"-D", "/tmp/d", [](auto& c) { return c.fixed.size() == 1 && c.fixed[0].letter == 'D'; }},
+      {"--floppies", "2", [](auto& c) { return c.floppies == 2; }},
+      {"--display", "cga", [](auto& c) { return c.display == Display::kCga; }},
+      {"--mode", "1", [](auto& c) { return c.mode == 1; }},
+      {"--start", "C:\\TARN\\SETUP.EXE",
+       [](auto& c) { return c.startPath == "C:\\TARN\\SETUP.EXE"; }},
+      {"--cwd", "C:\\", [](auto& c) { return c.cwd == "C:\\"; }},
+      {"--memory", "600K", [](auto& c) { return c.memory == 600u * 1024; }},
+      {"--heap", "1M", [](auto& c) { return c.heap == 1024u * 1024; }},
+      {"--keys", "-", [](auto& c) { return c.keysFile == "-"; }},
+      {"--screen", "out.txt", [](auto& c) { return c.screenFile == "out.txt"; }},
+      {"--screens", "shots", [](auto& c) { return c.screensDir == "shots"; }},
+      {"--screen-format", "png,txt,html,ansi",
+       [](auto& c) {
+         return c.screenFormats == (kScreenTxt | kScreenPng | kScreenHtml | kScreenAnsi);
+       }},
+      {"--screen-format", "png", [](auto& c) { return c.screenFormats == kScreenPng; }},
+      {"--key-delay", "250", [](auto& c) { return c.keyDelayMs == 250; }},
+      {"--charset", "acs", [](auto& c) { return c.charset == Charset::kAcs; }},
+      {"--charset", "ascii", [](auto& c) { return c.charset == Charset::kAscii; }},
+      {"--clock", "2000-02-29 23:59:59",
+       [](auto& c) { return c.clock && *c.clock == "2000-02-29 23:59:59"; }},
+      {"--clock", "1980-01-01 00:00:00", [](auto& c) { return c.clock.has_value(); }},
+      {"--report", "-", [](auto& c) { return c.reportFile == "-"; }},
+      {"--record-keys", "typed.keys", [](auto& c) { return c.recordKeysFile == "typed.keys"; }},
+      {"--record", "run.cast", [](auto& c) { return c.recordFile == "run.cast"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.value);
+    CommandLine separate = Parse({c.option, c.value});
+    ASSERT_EQ(separate.error, "");
+    EXPECT_TRUE(c.took(separate.config));
+    if (c.option[1] != '-') continue;  // short options take no "="
+    CommandLine joined = Parse({std::string(c.option) + "=" + c.value});
+    ASSERT_EQ(joined.error, "");
+    EXPECT_TRUE(c.took(joined.config));
+  }
+}
+
+TEST(CommandLine, Switches) {
+  const MachineConfig defaults;
+  EXPECT_FALSE(defaults.attrs || defaults.show || defaults.autoDisks);
+  CommandLine cl = Parse({"--attrs", "--show", "--auto-disks"});
+  ASSERT_EQ(cl.error, "");
+  EXPECT_TRUE(cl.config.attrs);
+  EXPECT_TRUE(cl.config.show);
+  EXPECT_TRUE(cl.config.autoDisks);
+  EXPECT_EQ(defaults.charset, Charset::kAuto);
+  EXPECT_EQ(defaults.screenFormats, unsigned(kScreenTxt));
+}
+
+TEST(CommandLine, HelpAndVersionEndTheParse) {
+  CommandLine version = Parse({"--version", "--frobnicate"});
+  EXPECT_TRUE(version.version);
+  EXPECT_EQ(version.error, "") << "nothing after --version is read";
+  CommandLine help = Parse({"-h", "--memory", "1G"});
+  EXPECT_TRUE(help.help);
+  EXPECT_EQ(help.error, "");
+  EXPECT_FALSE(Parse({"--", "--version"}).version) << "-- ends the options";
+}
+
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+  CommandLine cl = Parse({"--attrs", "--"});
+  EXPECT_EQ(cl.error, "");
+  EXPECT_TRUE(cl.config.attrs);
+  // A value is taken whole, even when it looks like an option.
+  cl = Parse({"--keys", "--", "--screen", "-x"});
+  ASSERT_EQ(cl.error, "");
+  EXPECT_EQ(cl.config.keysFile, "--");
+  EXPECT_EQ(cl.config.screenFile, "-x");
+  cl = Parse({"--screen=a=b.txt"});
+  EXPECT_EQ(cl.config.screenFile, "a=b.txt") << "only the first = splits";
+}
+
+TEST(CommandLine, DoubledCommaInAMediumPath) {
+  struct Case {
+    const char* text;
+    const char* path;
+    bool readOnly;
+  };
+  const Case cases[] = {
+      {"Disk 1,, Program.img", "Disk 1, Program.img", false},
+      {"Disk 1,, Program.img,ro", "Disk 1, Program.img", true},
+      {"a,,,ro", "a,", true},
+      {"a,,,,b", "a,,b", false},
+      {"trailing,,", "trailing,", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CommandLine cl = Parse({"-A", c.text});
+    ASSERT_EQ(cl.error, "");
+    ASSERT_EQ(cl.config.boxA.size(), 1u);
+    EXPECT_EQ(cl.config.boxA[0].path, c.path);
+    EXPECT_EQ(cl.config.boxA[0].readOnly, c.readOnly);
+  }
+  EXPECT_NE(Parse({"-A", "a,,b,"}).error.find("unknown setting ''"), std::string::npos);
+}
+
+TEST(CommandLine, NoColorWhenSetAndNotEmpty) {
+  EXPECT_FALSE(Parse({}).config.noColor);
+  EXPECT_FALSE(Parse({}, {{"NO_COLOR", ""}}).config.noColor);
+  EXPECT_TRUE(Parse({}, {{"NO_COLOR", "1"}}).config.noColor);
+  EXPECT_TRUE(Parse({}, {{"NO_COLOR", "0"}}).config.noColor) << "any text counts";
+}
+
+// Every option in the table is in --help, takes "=value" when it takes a value,
+// and refuses a missing value with a message naming it.
+TEST(CommandLine, EveryOptionOfTheTable) {
+  const std::string usage = UsageText();
+  for (const Option& o : OptionTable()) {
+    if (!o.name) continue;
+    SCOPED_TRACE(o.name);
+    EXPECT_NE(usage.find(std::string("  ") + o.name), std::string::npos);
+    ASSERT_TRUE(o.handler);
+    if (!o.argument || o.name[1] != '-') continue;
+    CommandLine missing = Parse({o.name});
+    EXPECT_NE(missing.error.find(o.name), std::string::npos) << missing.error;
+    CommandLine empty = Parse({std::string(o.name) + "="});
+    EXPECT_EQ(empty.error, missing.error);
+  }
+}
+
+// The README's table of options names every option of the table.
+TEST(CommandLine, ReadmeListsEveryOption) {
+  std::ifstream in(TARN_SOURCE_DIR "/README.md");
+  std::stringstream readme;
+  readme << in.rdbuf();
+  for (const Option& o : OptionTable()) {
+    if (!o.name) continue;
+    SCOPED_TRACE(o.name);
+    const std::string row = std::string("| `") + o.name;
+    EXPECT_TRUE(readme.str().find(row + " ") != std::string::npos ||
+                readme.str().find(row + "`") != std::string::npos);
+  }
 }
 
 }  // namespace

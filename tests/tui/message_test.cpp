@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dos/heap.h"
 #include "support/screen_machine.h"
@@ -74,6 +75,46 @@ TEST(MessageBox, ErasedAfterEnter) {
   GetOutputPos(&col, &row);
   EXPECT_EQ(col, 60);
   EXPECT_EQ(row, 22);
+}
+
+// Texts wider than the work area: the box stays on the screen (a text too
+// long for it is cut), and the frame it covered comes back when it closes.
+TEST(MessageBox, WideBoxKeepsToTheScreenAndGivesTheFrameBack) {
+  struct Case {
+    size_t length;
+    int left;
+    size_t shown;
+  } const cases[] = {
+      {.length = 66, .left = 3, .shown = 66},
+      {.length = 72, .left = 0, .shown = 72},
+      {.length = 81, .left = 0, .shown = 72},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    std::string text(c.length, 'x');
+    for (size_t i = 0; i < c.length; i += 10) text[i] = char('0' + i / 10);
+    ScreenMachine s;
+    ScrPrintf("%ws%ws", 0, 1, 80, 24, 3, 5, 74, 19);
+    std::vector<std::string> frame;
+    for (int row = 0; row < 25; ++row) frame.push_back(s.Row(row));
+    EXPECT_EQ(s.Catch([&] { ShowPrompt(text.c_str()); }), 75);
+    int right = c.left + int(c.shown) + 8 - 1;
+    EXPECT_EQ(s.Char(c.left + 1, 19), 0xDA);
+    EXPECT_EQ(s.Char(right - 1, 19), 0xBF);
+    EXPECT_EQ(s.Row(20).substr(size_t(c.left) + 4, c.shown + 1), text.substr(0, c.shown) + " ");
+    for (int row : {0, 18, 23, 24}) EXPECT_EQ(s.Row(row), frame[size_t(row)]) << row;
+
+    ScreenMachine t;
+    ScrPrintf("%ws%ws", 0, 1, 80, 24, 3, 5, 74, 19);
+    t.Keys({kKeyEnter});
+    ShowPrompt(text.c_str());
+    for (int row = 0; row < 25; ++row) {
+      SCOPED_TRACE(row);
+      std::string expected = frame[size_t(row)];
+      if (row >= 19 && row <= 22) expected.replace(5, 70, std::string(70, ' '));
+      EXPECT_EQ(t.Row(row), expected);
+    }
+  }
 }
 
 TEST(MessageBox, CursorVisibility) {

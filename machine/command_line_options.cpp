@@ -1,0 +1,283 @@
+#include "machine/command_line_options.h"
+
+#include <cctype>
+#include <iterator>
+
+#include "machine/command_line_values.h"
+#include "machine/dos/dos_path.h"
+#include "machine/memory.h"
+
+namespace machine {
+namespace {
+
+constexpr size_t kMinMemory = 1024;
+constexpr size_t kMinHeap = 4 * 1024;
+constexpr size_t kMaxHeap = 64 * 1024 * 1024;
+constexpr int kMaxKeyDelayMs = 60000;
+
+std::string Opt(const OptionParse& p) { return std::string(p.option); }
+
+bool OnFloppy(OptionParse& p, std::string_view v) {
+  if (v.empty()) return p.Fail(Opt(p) + " needs a medium or directory");
+  MediumSpec mediumSpec;
+  if (!ParseMedium(v, &mediumSpec, &p.cl.error)) return false;
+  MachineConfig& c = p.cl.config;
+  bool b = p.option[1] == 'B';
+  (b ? c.boxB : c.boxA).push_back(mediumSpec);
+  if (b) c.driveB = true;
+  return true;
+}
+
+bool OnFixed(OptionParse& p, std::string_view v) {
+  char letter = p.option[1];
+  for (const FixedDriveSpec& f : p.cl.config.fixed)
+    if (f.letter == letter) return p.Fail(std::string("drive ") + letter + ": given twice");
+  if (v.empty()) return p.Fail(Opt(p) + " needs a directory");
+  p.cl.config.fixed.push_back({letter, std::string(v)});
+  return true;
+}
+
+bool OnFloppies(OptionParse& p, std::string_view v) {
+  if (v != "1" && v != "2") return p.Fail("--floppies takes 1 or 2");
+  p.cl.config.floppies = v[0] - '0';
+  p.floppiesGiven = true;
+  return true;
+}
+
+bool OnDos(OptionParse& p, std::string_view v) {
+  if (v != "2" && v != "3") return p.Fail("--dos takes 2 or 3");
+  p.cl.config.dosMajor = v[0] - '0';
+  return true;
+}
+
+bool OnDisplay(OptionParse& p, std::string_view v) {
+  Display& d = p.cl.config.display;
+  if (v == "color")
+    d = Display::kColor;
+  else if (v == "mono")
+    d = Display::kMono;
+  else if (v == "cga")
+    d = Display::kCga;
+  else
+    return p.Fail("--display takes color, mono or cga");
+  return true;
+}
+
+bool OnMode(OptionParse& p, std::string_view v) {
+  if (!ParseInt(v, &p.cl.config.mode)) return p.Fail("--mode takes a video mode number");
+  p.modeGiven = true;
+  return true;
+}
+
+// A DOS path with a drive, as --start and --cwd take it; dirLength is the
+// length of the directory it makes current, after "X:\".
+bool DosPath(OptionParse& p, std::string_view v, size_t dirLength, const char* example,
+             std::string* out) {
+  if (!IsDosPathWithDrive(v))
+    return p.Fail(Opt(p) + " takes a DOS path with a drive, like " + example);
+  if (v.size() > kMaxPathText)
+    return p.Fail(Opt(p) + " path is longer than DOS allows (at most " +
+                  std::to_string(kMaxPathText) + " characters)");
+  if (dirLength > kMaxCurrentDir)
+    return p.Fail(Opt(p) + " path has a directory longer than DOS allows (at most " +
+                  std::to_string(kMaxCurrentDir) + " characters after " +
+                  std::string(v.substr(0, 3)) + ")");
+  *out = std::string(v);
+  return true;
+}
+
+bool OnStart(OptionParse& p, std::string_view v) {
+  size_t cut = v.find_last_of('\\');
+  size_t dir = cut == std::string_view::npos || cut < 3 ? 0 : cut - 3;
+  return DosPath(p, v, dir, "A:\\TARNINST.EXE", &p.cl.config.startPath);
+}
+
+bool OnCwd(OptionParse& p, std::string_view v) {
+  size_t dir = v.size() > 3 ? v.size() - 3 - (v.back() == '\\') : 0;
+  return DosPath(p, v, dir, "A:\\", &p.cl.config.cwd);
+}
+
+bool OnMemory(OptionParse& p, std::string_view v) {
+  size_t& m = p.cl.config.memory;
+  if (!ParseSize(v, &m)) return p.Fail("--memory takes a size like 512K");
+  if (m < kMinMemory || m > Memory::kMaxBlockBytes)
+    return p.Fail("--memory must lie between 1K and 624K");
+  return true;
+}
+
+bool OnHeap(OptionParse& p, std::string_view v) {
+  size_t& h = p.cl.config.heap;
+  if (!ParseSize(v, &h)) return p.Fail("--heap takes a size like 48K");
+  if (h < kMinHeap || h > kMaxHeap) return p.Fail("--heap must lie between 4K and 64M");
+  return true;
+}
+
+bool OnAutoDisks(OptionParse& p, std::string_view) { return p.cl.config.autoDisks = true; }
+
+// An option that names a host file or directory.
+bool HostPath(OptionParse& p, std::string_view v, const char* what, std::string* out) {
+  if (v.empty()) return p.Fail(Opt(p) + " needs " + what);
+  *out = std::string(v);
+  return true;
+}
+
+bool OnKeys(OptionParse& p, std::string_view v) {
+  return HostPath(p, v, "a key script file", &p.cl.config.keysFile);
+}
+
+bool OnScreen(OptionParse& p, std::string_view v) {
+  return HostPath(p, v, "a file", &p.cl.config.screenFile);
+}
+
+bool OnScreens(OptionParse& p, std::string_view v) {
+  return HostPath(p, v, "a directory", &p.cl.config.screensDir);
+}
+
+bool OnScreenFormat(OptionParse& p, std::string_view v) {
+  struct Name {
+    std::string_view name;
+    unsigned bit;
+  };
+  static constexpr Name kFormats[] = {
+      {"txt", kScreenTxt}, {"png", kScreenPng}, {"html", kScreenHtml}, {"ansi", kScreenAnsi}};
+  unsigned bits = 0;
+  while (true) {
+    size_t comma = v.find(',');
+    std::string_view item = v.substr(0, comma);
+    unsigned bit = 0;
+    for (const Name& f : kFormats)
+      if (f.name == item) bit = f.bit;
+    if (!bit)
+      return p.Fail("--screen-format takes a list of txt, png, html and ansi, not '" +
+                    std::string(item) + "'");
+    bits |= bit;
+    if (comma == std::string_view::npos) break;
+    v.remove_prefix(comma + 1);
+  }
+  p.cl.config.screenFormats = bits;
+  return true;
+}
+
+bool OnAttrs(OptionParse& p, std::string_view) { return p.cl.config.attrs = true; }
+
+bool OnShow(OptionParse& p, std::string_view) { return p.cl.config.show = true; }
+
+bool OnKeyDelay(OptionParse& p, std::string_view v) {
+  int& ms = p.cl.config.keyDelayMs;
+  if (!ParseInt(v, &ms) || ms > kMaxKeyDelayMs)
+    return p.Fail("--key-delay takes milliseconds from 0 to " + std::to_string(kMaxKeyDelayMs));
+  return true;
+}
+
+bool OnCharset(OptionParse& p, std::string_view v) {
+  Charset& c = p.cl.config.charset;
+  if (v == "utf8")
+    c = Charset::kUtf8;
+  else if (v == "acs")
+    c = Charset::kAcs;
+  else if (v == "ascii")
+    c = Charset::kAscii;
+  else
+    return p.Fail("--charset takes utf8, acs or ascii");
+  return true;
+}
+
+bool OnClock(OptionParse& p, std::string_view v) {
+  if (!IsClockText(v))
+    return p.Fail("--clock takes a local time like \"1991-04-01 09:30:00\" (years 1980 to 2107)");
+  p.cl.config.clock = std::string(v);
+  return true;
+}
+
+bool OnReport(OptionParse& p, std::string_view v) {
+  return HostPath(p, v, "a file (or - for standard output)", &p.cl.config.reportFile);
+}
+
+bool OnRecordKeys(OptionParse& p, std::string_view v) {
+  return HostPath(p, v, "a file", &p.cl.config.recordKeysFile);
+}
+
+bool OnRecord(OptionParse& p, std::string_view v) {
+  return HostPath(p, v, "a file", &p.cl.config.recordFile);
+}
+
+bool OnHelp(OptionParse& p, std::string_view) { return p.stop = p.cl.help = true; }
+
+bool OnVersion(OptionParse& p, std::string_view) { return p.stop = p.cl.version = true; }
+
+const Option kOptions[] = {
+    {.help = "Usage: tarninst [OPTION]...\n"
+             "Runs the Tarnwell 3 installation program on an emulated PC with DOS.\n"
+             "\n"
+             "The machine:"},
+    {"-A", "MEDIUM",
+     "add a medium to the box of floppy drive A: (repeatable);\n"
+     "the first one given is in the drive at start",
+     OnFloppy},
+    {"-B", "MEDIUM", "the same for drive B: (gives the machine two floppy drives)", OnFloppy},
+    {.name = "-C",
+     .argument = "DIR",
+     .help = "a fixed disk drive backed by a host directory",
+     .handler = OnFixed,
+     .lastLetter = 'Z'},
+    {"--floppies", "1|2", "floppy drives in the BIOS equipment word", OnFloppies},
+    {"--dos", "2|3", "DOS major version (default 3)", OnDos},
+    {"--display", "color|mono|cga", "display adapter (default color)", OnDisplay},
+    {"--mode", "N", "video mode at start (default 3, or 7 on mono)", OnMode},
+    {"--start", "PATH", "the program's own DOS path (default A:\\TARNINST.EXE)", OnStart},
+    {"--cwd", "PATH", "current drive and directory at start (default: that of --start)", OnCwd},
+    {"--memory", "SIZE", "memory DOS gives as one block (default 512K, at most 624K)", OnMemory},
+    {"--heap", "SIZE", "the data heap for records and texts (default 48K)", OnHeap},
+    {"--auto-disks", nullptr, "put the disk the installer asks for into the drive", OnAutoDisks},
+    {.help = "\n"
+             "MEDIUM is a floppy image file or a host directory, with optional settings:\n"
+             "  PATH[,label=NAME][,format=160K|180K|320K|360K|720K|1.2M|1.44M][,ro][,new]\n"
+             "  new creates a freshly formatted image file (never over an existing file);\n"
+             "  a comma in PATH is written ,,\n"
+             "SIZE is a byte count with an optional K or M suffix.\n"
+             "\n"
+             "Unattended runs:"},
+    {"--keys", "FILE", "feed the keyboard from a key script instead of the terminal", OnKeys},
+    {"--screen", "FILE", "write the screen as it stands at exit", OnScreen},
+    {"--screens", "DIR", "write the screen at every key wait (0001.txt, 0002.txt, ...)", OnScreens},
+    {"--screen-format", "LIST",
+     "formats of the --screens files, comma-separated from txt, png,\n"
+     "html and ansi (default txt)",
+     OnScreenFormat},
+    {"--attrs", nullptr, "add the attribute bytes to screen files", OnAttrs},
+    {"--show", nullptr, "draw the screen in the terminal as an unattended run goes", OnShow},
+    {"--key-delay", "MS", "wait MS milliseconds before each scripted key", OnKeyDelay},
+    {.help = "\nThe terminal:"},
+    {"--charset", "utf8|acs|ascii",
+     "how code page 437 reaches the terminal: Unicode, the terminal's\n"
+     "line-drawing set for the box characters, or plain ASCII\n"
+     "(default utf8 in a UTF-8 locale, else acs)",
+     OnCharset},
+    {.help = "\nRecords of a run:"},
+    {"--clock", "\"YYYY-MM-DD HH:MM:SS\"",
+     "the DOS date and time read this local time throughout the run\n"
+     "(default: SOURCE_DATE_EPOCH if set, else the host clock)",
+     OnClock},
+    {"--report", "FILE", "at exit, write a JSON report of the run (- for standard output)",
+     OnReport},
+    {"--record-keys", "FILE", "write what the user does in an interactive run as a key script",
+     OnRecordKeys},
+    {"--record", "FILE", "record the screen as the terminal shows it (asciicast v2)", OnRecord},
+    {.help = "\nInformation:"},
+    {.name = "--help", .help = "show this text", .handler = OnHelp, .alias = "-h"},
+    {"--version", nullptr, "show the version", OnVersion},
+    {.help = "\n"
+             "Environment:\n"
+             "  NO_COLOR         set and not empty: no colours in the terminal, only bold,\n"
+             "                   underline and reverse video\n"
+             "\n"
+             "Exit status: 0 complete (or Ctrl-C), 1 Abort in the critical-error box,\n"
+             "2-5 the installer's abort classes, 64 bad command line or medium,\n"
+             "65 a failed expect, 70 internal error, 75 key script ran out."},
+};
+
+}  // namespace
+
+std::span<const Option> OptionTable() { return kOptions; }
+
+}  // namespace machine
