@@ -363,6 +363,7 @@ struct TerminalPresenter::Impl {
     }
     PlaceCursor();
     wrefresh(stdscr);
+    recorder.Shown(machine.video, shownStatus);
     lastDraw = std::chrono::steady_clock::now();
   }
 

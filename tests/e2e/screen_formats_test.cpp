@@ -106,3 +106,21 @@ TEST(ScreenFormatOption, ListsAreCheckedOnTheCommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenFormats, AnAnsiScreenShowsInATerminalAsTheTextScreen) {
+  if (!testing_support::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  std::string dir = work_.str() + "/screens";
+  ASSERT_EQ(Run({"--screens", dir, "--screen-format", "txt,ansi"}, e2e::kThreeScreens), 75);
+  std::string show = "cat " + testing_support::ShellQuoted(dir + "/0003.ans") + "; sleep 30";
+  testing_support::TmuxSession tmux(work_, 80, 27, "sh -c " + testing_support::ShellQuoted(show));
+  ASSERT_TRUE(tmux.WaitFor("Press  Ctrl-C")) << tmux.Screen();
+  std::string expected = e2e::ReadFile(dir + "/0003.txt");
+  EXPECT_EQ(tmux.Screen().substr(0, expected.size()), expected) << tmux.Screen();
+  // Colours as 24-bit escape sequences: the grey of the frame on black.
+  EXPECT_NE(e2e::ReadFile(dir + "/0003.ans").find("\033[0;38;2;170;170;170;48;2;0;0;0m"),
+            std::string::npos);
+}
+
+}  // namespace
