@@ -19,6 +19,7 @@
 #include "machine/frontend/disk_menu.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/frontend/screen_recorder.h"
+#include "machine/frontend/screenshot.h"
 #include "machine/frontend/status_line.h"
 #include "machine/machine.h"
 #include "machine/media/floppy_format.h"
@@ -219,6 +220,7 @@ struct TerminalPresenter::Impl {
   Colours colours = Colours::kNone;
   std::vector<int32_t> shown = std::vector<int32_t>(kScreenRows * kScreenCols, -1);
   std::string shownStatus;
+  std::string notice;  // shown instead of the status line until the next key
   MachineStatus status;
   bool tooSmall = false;
   int cursorMode = -1;
@@ -354,7 +356,7 @@ struct TerminalPresenter::Impl {
     MachineStatus now = status;
     now.wantedDisk = Cp437Text(WantedDisk());
     now.bytesCopied = machine.dos.BytesWritten();
-    std::string text = StatusLineText(now, kScreenCols);
+    std::string text = notice.empty() ? StatusLineText(now, kScreenCols) : notice;
     if (text != shownStatus) {
       shownStatus = text;
       std::wstring w = Wide(text);
@@ -384,7 +386,7 @@ struct TerminalPresenter::Impl {
     }
   }
 
-  enum class Input { kNone, kKey, kMenu, kCycle, kResize };
+  enum class Input { kNone, kKey, kMenu, kCycle, kResize, kShot };
 
   // One key from the terminal, waiting at most ms (0: only what is there).
   Input Read(int ms, uint16_t* key) {
@@ -395,6 +397,8 @@ struct TerminalPresenter::Impl {
     if (r == KEY_CODE_YES) {
       if (ch == KEY_RESIZE) return Input::kResize;
       if (ch == KEY_F(12)) return Input::kMenu;
+      // Shift-F12 (F24 in the terminal descriptions) saves the screen.
+      if (ch == KEY_F(24)) return Input::kShot;
       // xterm's terminal description has Ctrl-F4 as F28.
       if (ch == kCodeCtrlF4 || ch == KEY_F(28)) return Input::kCycle;
       for (int n = 1; n <= 11; ++n) {
@@ -540,7 +544,12 @@ struct TerminalPresenter::Impl {
         lines.push_back((items[i].current ? "* " : "  ") + items[i].text);
         if (items[i].current) current = int(i);
       }
+      lines.push_back("  Save the screen (Shift-F12)");
       int pick = Choose(std::string("Drive ") + letter + ":", lines, current);
+      if (pick == int(items.size())) {
+        Screenshot();
+        break;
+      }
       if (pick >= 0) {
         DiskMenuItem item = items[size_t(pick)];
         if (item.kind == DiskMenuItem::Kind::kNewDisk && !ChooseFormat(letter, &item)) continue;
@@ -553,13 +562,28 @@ struct TerminalPresenter::Impl {
     RefreshDrives();
   }
 
+  // The PC screen into tarninst-N.png and .txt here; the status line names
+  // the file until the next key.
+  void Screenshot() {
+    std::string shown;
+    bool saved = TakeScreenshot(machine.video, ".", &shown);
+    notice = ShownHostName(saved ? "Screen saved as " + shown : shown);
+  }
+
   // Keys typed while the program works go into the BIOS buffer, as type-ahead.
   void Poll() {
     for (;;) {
       uint16_t key = 0;
       Input in = Read(0, &key);
       if (in == Input::kNone) return;
-      if (in == Input::kKey && !tooSmall) machine.keyboard.Type(key);
+      if (in == Input::kKey && !tooSmall) {
+        notice.clear();
+        machine.keyboard.Type(key);
+      }
+      if (in == Input::kShot && !tooSmall) {
+        Screenshot();
+        Render();
+      }
       if (in == Input::kMenu && !tooSmall) {
         DiskMenu();
         Render();
@@ -647,9 +671,14 @@ void TerminalPresenter::WaitForKey() {
     switch (t.Read(kWaitPollMs, &key)) {
       case Impl::Input::kKey:
         if (!t.tooSmall) {
+          t.notice.clear();
           t.machine.keyboard.Type(key);
           return;
         }
+        break;
+      case Impl::Input::kShot:
+        if (!t.tooSmall) t.Screenshot();
+        t.Render();
         break;
       case Impl::Input::kMenu:
         if (!t.tooSmall) t.DiskMenu();
