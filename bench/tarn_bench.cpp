@@ -27,8 +27,7 @@
 #include "dos/dos.h"
 #include "install/state.h"
 #include "machine/machine.h"
-#include "tui/message.h"
-#include "tui/video.h"
+#include "support/program_rig.h"
 
 extern char** environ;
 
@@ -96,21 +95,11 @@ double RunEngine(const Workload& w, const fs::path& dest) {
   config.fixed.push_back({'C', dest.string()});
   config.fixed.push_back({'D', w.source.string()});
   config.memory = engineMemory;
-  machine::Machine m(config);
-  m.presenter = std::make_unique<QuietPresenter>();
-  machine::SetCurrent(&m);
-  ResetInstallState();
-  ResetVideoState();
-  ResetHelpState();
-  dosMajorVersion = 3;
-  m.dos.SetStartDirectory("D:\\");
-  ScrInit();
-  std::strcpy(sourceDir, "D:\\");
-  std::strcpy(destPath, "C:\\");
-  destDrive = 'C';
-  destDriveNumber = 3;
-  destClassKnown = 1;
-  destClass = 3;
+  testing_support::ProgramRig rig(config);
+  rig.m().presenter = std::make_unique<QuietPresenter>();
+  rig.StartIn("D:\\");
+  rig.StartScreen();
+  rig.Destination("C:\\");
 
   auto start = Clock::now();
   try {
@@ -120,7 +109,6 @@ double RunEngine(const Workload& w, const fs::path& dest) {
     std::exit(1);
   }
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  machine::SetCurrent(nullptr);
   return seconds;
 }
 

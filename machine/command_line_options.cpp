@@ -233,11 +233,15 @@ const Option kOptions[] = {
              "MEDIUM is a floppy image file or a host directory, with optional settings:\n"
              "  PATH[,label=NAME][,format=160K|180K|320K|360K|720K|1.2M|1.44M][,ro][,new]\n"
              "  new creates a freshly formatted image file (never over an existing file);\n"
+             "  format= of an existing image must be its own;\n"
              "  a comma in PATH is written ,,\n"
              "SIZE is a byte count with an optional K or M suffix.\n"
              "\n"
              "Unattended runs:"},
-    {"--keys", "FILE", "feed the keyboard from a key script instead of the terminal", OnKeys},
+    {"--keys", "FILE",
+     "feed the keyboard from a key script instead of the terminal\n"
+     "(- for standard input; a regular file of at most 16 MB)",
+     OnKeys},
     {"--screen", "FILE", "write the screen as it stands at exit", OnScreen},
     {"--screens", "DIR", "write the screen at every key wait (0001.txt, 0002.txt, ...)", OnScreens},
     {"--screen-format", "LIST",
@@ -265,7 +269,7 @@ const Option kOptions[] = {
     {"--record", "FILE", "record the screen as the terminal shows it (asciicast v2)", OnRecord},
     {.help = "\nInformation:"},
     {.name = "--help", .help = "show this text", .handler = OnHelp, .alias = "-h"},
-    {"--version", nullptr, "show the version", OnVersion},
+    {"--version", nullptr, "print the version: tarninst VERSION", OnVersion},
     {.help = "\n"
              "Environment:\n"
              "  NO_COLOR         set and not empty: no colours in the terminal, only bold,\n"

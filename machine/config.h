@@ -13,7 +13,12 @@ enum class Display { kColor, kMono, kCga };
 enum class Charset { kAuto, kUtf8, kAcs, kAscii };
 
 // Formats of the --screens files, as bits of MachineConfig::screenFormats.
-enum ScreenFormatBit : unsigned { kScreenTxt = 1, kScreenPng = 2, kScreenHtml = 4, kScreenAnsi = 8 };
+enum ScreenFormatBit : unsigned {
+  kScreenTxt = 1,
+  kScreenPng = 2,
+  kScreenHtml = 4,
+  kScreenAnsi = 8
+};
 
 // One medium of a floppy drive's box, as the command line names it.
 struct MediumSpec {
@@ -46,10 +51,10 @@ struct MachineConfig {
   size_t heap = 48 * 1024;
   bool autoDisks = false;
 
-  std::string keysFile;    // --keys: unattended when set
-  std::string screenFile;  // --screen
-  std::string screensDir;  // --screens
-  bool attrs = false;      // --attrs
+  std::string keysFile;                 // --keys: unattended when set
+  std::string screenFile;               // --screen
+  std::string screensDir;               // --screens
+  bool attrs = false;                   // --attrs
   unsigned screenFormats = kScreenTxt;  // --screen-format
 
   Charset charset = Charset::kAuto;  // --charset

@@ -48,7 +48,7 @@ void OnSignal(int sig) {
 
 std::string StatusLineNow(Machine& machine) {
   MachineStatus now = GatherStatus(machine);
-  now.wantedDisk = Cp437Text(WantedDisk());
+  now.wantedDisk = ShownWantedDisk(machine);
   now.bytesCopied = machine.dos.BytesWritten();
   return StatusLineText(now, AnsiScreenUpdater::kCols);
 }

@@ -31,7 +31,8 @@ Status MemoryDevice::Write(uint64_t offset, const uint8_t* src, size_t len) {
 
 std::unique_ptr<FileDevice> FileDevice::Open(const std::string& path, bool readOnly,
                                              std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO in the image's place must not hang the open.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     *error = "medium " + path + " cannot be opened: " + std::strerror(errno);
     return nullptr;

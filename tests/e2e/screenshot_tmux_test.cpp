@@ -58,7 +58,7 @@ TEST_F(Screenshot, TheKeyAndTheMenuSaveTheScreenBesideWhatIsThere) {
       work_, 80, 26,
       Command(dir, "--record " + ShellQuoted(cast) + " --screen " + ShellQuoted(screen)));
   ASSERT_TRUE(tmux.WaitFor("INSTALLATION PROGRAM")) << tmux.Screen();
-  tmux.Keys("S-F12");
+  tmux.Keys("M-F12");
   ASSERT_TRUE(tmux.WaitFor("Screen saved as tarninst-3.png")) << tmux.Screen();
   EXPECT_EQ(e2e::ReadFile(dir + "/tarninst-1.txt"), "mine\n");
   EXPECT_EQ(e2e::ReadFile(dir + "/tarninst-2.png"), "mine too\n");
@@ -77,7 +77,7 @@ TEST_F(Screenshot, TheKeyAndTheMenuSaveTheScreenBesideWhatIsThere) {
 
   // The disk menu's last entry.
   tmux.Keys("F12");
-  ASSERT_TRUE(tmux.WaitFor("Save the screen")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor("save the screen")) << tmux.Screen();
   tmux.Keys("Down Down Down Down Down Down Down Down Enter");
   ASSERT_TRUE(tmux.WaitFor("Screen saved as tarninst-4.png")) << tmux.Screen();
   EXPECT_NE(e2e::ReadFile(dir + "/tarninst-4.txt").find("Enter the destination drive"),
