@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,13 +27,16 @@ struct MediumSpec {
   std::optional<std::string> label;  // label=, at most 11 characters
   std::string format = "1.44M";      // format=; a directory medium's geometry, a new image's format
   bool formatGiven = false;
-  bool readOnly = false;  // ro
-  bool create = false;    // new
+  bool readOnly = false;         // ro
+  bool create = false;           // new
+  std::optional<uint64_t> size;  // size=: a new hard-disk image's bytes
+  int partition = 0;             // partition=1..4 of a hard-disk image; 0: the first FAT one
 };
 
 struct FixedDriveSpec {
-  char letter;  // 'C' to 'Z'
-  std::string dir;
+  char letter;          // 'C' to 'Z'
+  std::string dir;      // the host directory or hard-disk image
+  MediumSpec medium{};  // its settings; the path is dir
 };
 
 // The emulated PC, as the command line describes it.
