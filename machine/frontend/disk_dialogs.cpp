@@ -162,6 +162,7 @@ char DiskDialogs::DriveMenu(char letter, const std::string& drives) {
       if (items[i].current) current = int(i);
     }
     lines.push_back("  other image file or directory ...");
+    lines.push_back("  save the screen (Alt-F12)");
     std::string keys;
     for (size_t i = 0; i < items.size() && i < 9; ++i)
       keys += items[i].kind == DiskMenuItem::Kind::kInsert ? char('1' + i) : ' ';
@@ -173,6 +174,10 @@ char DiskDialogs::DriveMenu(char letter, const std::string& drives) {
     if (pick.index == int(items.size())) {
       if (AskPath(letter) || closed_) return 0;
       continue;
+    }
+    if (pick.index == int(items.size()) + 1) {
+      screenshot_ = true;
+      return 0;
     }
     DiskMenuItem item = items[size_t(pick.index)];
     if (item.kind == DiskMenuItem::Kind::kNewDisk && !ChooseFormat(letter, &item)) {
@@ -189,6 +194,7 @@ void DiskDialogs::Run() {
   std::string letters = machine_.drives.FloppyLetters();
   if (letters.empty()) return;
   closed_ = false;
+  screenshot_ = false;
   char next = letters[0];
   if (letters.size() > 1) {
     std::vector<std::string> lines;

@@ -10,6 +10,7 @@
 #include "machine/frontend/disk_menu.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/frontend/screen_recorder.h"
+#include "machine/frontend/screenshot.h"
 #include "machine/frontend/status_line.h"
 #include "machine/frontend/terminal_input.h"
 #include "machine/frontend/terminal_screen.h"
@@ -39,6 +40,7 @@ struct TerminalPresenter::Impl {
   bool active = false;
   bool finished = false;
   MachineStatus status;
+  std::string notice;  // shown instead of the status line until the next key
   std::chrono::steady_clock::time_point lastDraw;
 
   void Start() {
@@ -51,6 +53,7 @@ struct TerminalPresenter::Impl {
   void RefreshDrives() { status = GatherStatus(machine); }
 
   std::string StatusText() {
+    if (!notice.empty()) return notice;
     MachineStatus now = status;
     now.wantedDisk = ShownWantedDisk(machine);
     now.bytesCopied = machine.dos.BytesWritten();
@@ -59,7 +62,9 @@ struct TerminalPresenter::Impl {
 
   void Render() {
     Start();
-    screen.Render(machine.video, StatusText());
+    std::string text = StatusText();
+    screen.Render(machine.video, text);
+    recorder.Shown(machine.video, text);
     lastDraw = std::chrono::steady_clock::now();
   }
 
@@ -85,13 +90,17 @@ struct TerminalPresenter::Impl {
       case TerminalInput::Status::kKey:
         if (screen.TooSmall()) return false;
         if (event.kind == KeyEvent::Kind::kKey) {
+          notice.clear();
           machine.keyboard.Type(event.key);
           return true;
         }
-        if (event.kind == KeyEvent::Kind::kDiskMenu) {
+        if (event.kind == KeyEvent::Kind::kScreenshot) {
+          Screenshot();
+        } else if (event.kind == KeyEvent::Kind::kDiskMenu) {
           RefreshDrives();
           dialogs.Run();
           screen.Repaint();
+          if (dialogs.ScreenshotChosen()) Screenshot();
         } else {
           // Every drive with several media gets the next one of its box.
           CycleMedia(machine.drives);
@@ -110,6 +119,14 @@ struct TerminalPresenter::Impl {
         return false;
     }
     return false;
+  }
+
+  // The PC screen into tarninst-N.png and .txt here; the status line names
+  // the file until the next key.
+  void Screenshot() {
+    std::string shown;
+    bool saved = TakeScreenshot(machine.video, ".", &shown);
+    notice = ShownHostName(saved ? "Screen saved as " + shown : shown);
   }
 
   bool TakeBreak() {
