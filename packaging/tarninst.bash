@@ -53,7 +53,7 @@ _tarninst() {
   if [[ $opt =~ ^-[A-Z]$ ]]; then
     if [[ $cur == *,* ]]; then
       local path=${cur%,*} settings="label= format= ro new"
-      [[ $opt != -[AB] ]] && settings="$settings partition= size="
+      [[ $opt != -[AB] ]] && settings="ro partition= new size="
       COMPREPLY=($(compgen -P "$path," -W "$settings" -- "${cur##*,}"))
       compopt -o nospace 2>/dev/null || true
     else

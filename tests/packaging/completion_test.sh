@@ -45,6 +45,8 @@ check -A disk,fo "|" disk,format=
 check -A disk,format = 1. "|" 1.2M 1.44M
 check -C hd.img,p "|" hd.img,partition=
 check -A disk.img,p "|"
+check -C hd.img,l "|"
+check -C hd.img,n "|" hd.img,new
 check -B disk.img,r "|" disk.img,ro
 check -A "$dir/ima" "|" "$dir/image.img"
 check -C "$dir/sh" "|" "$dir/shots"
