@@ -41,8 +41,8 @@ Machine::Machine(const MachineConfig& cfg)
     : config(cfg),
       heap(cfg.heap),
       video(memory, cfg.display, cfg.mode),
-      keyboard(*this),
-      dos(*this) {
+      keyboard(presenter),
+      dos(memory, drives, keyboard, config, presenter) {
   drives.AddFloppy('A', OpenBox(config.boxA));
   if (config.floppies >= 2) drives.AddFloppy('B', OpenBox(config.boxB));
   drives.SetPhantomB(config.floppies < 2);

@@ -1,7 +1,8 @@
 // The handle services: open, create, close, read, write, seek, file times.
 #include <cstdint>
 
-#include "machine/machine.h"
+#include "machine/dos/dos_kernel.h"
+#include "machine/memory.h"
 
 namespace machine {
 
@@ -126,13 +127,13 @@ int32_t DosKernel::Write(int handle, const uint8_t* src, uint16_t count) {
 }
 
 int32_t DosKernel::ReadFar(int handle, FarPtr buffer, uint16_t count) {
-  uint8_t* p = machine_.memory.At(buffer, count);
+  uint8_t* p = memory_.At(buffer, count);
   if (!p) return Failed(DosError::kInvalidAccess);
   return Read(handle, p, count);
 }
 
 int32_t DosKernel::WriteFar(int handle, FarPtr buffer, uint16_t count) {
-  const uint8_t* p = machine_.memory.At(buffer, count);
+  const uint8_t* p = memory_.At(buffer, count);
   if (!p) return Failed(DosError::kInvalidAccess);
   return Write(handle, p, count);
 }

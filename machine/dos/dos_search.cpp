@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/dos/dos_kernel.h"
+#include "machine/drives.h"
 #include "machine/little_endian.h"
-#include "machine/machine.h"
 #include "machine/media/dos_name.h"
 #include "machine/text.h"
 

@@ -136,8 +136,14 @@ bool DiskDialogs::AskPath(char letter) {
     if (ev.key == kKeyEsc) return false;
     if (ev.key == kKeyBackspace && !typed.empty()) typed.pop_back();
     if (ev.key == kKeyEnter) {
+      // The path in the terminal's own encoding, as the host names files.
       std::string path;
-      for (char32_t c : typed) AppendUtf8(&path, c);
+      for (char32_t c : typed) {
+        if (screen_.Utf8Input())
+          AppendUtf8(&path, c);
+        else
+          path += char(c);
+      }
       if (InsertPathMedium(machine_.drives, letter, path, &error)) return true;
       continue;
     }

@@ -1,5 +1,7 @@
 #include "machine/frontend/script_presenter.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "machine/frontend/key_script_file.h"
@@ -145,6 +147,8 @@ void ScriptPresenter::Finish(int) {
   if (finalExpectFailed_) std::fputs(ScreenText(machine_.video, false).c_str(), stderr);
   if (!recorder_.Problem().empty())
     std::fprintf(stderr, "tarninst: %s\n", recorder_.Problem().c_str());
+  // Started from a terminal, the run leaves its final screen there too.
+  if (isatty(STDOUT_FILENO)) PrintFinalScreen(machine_.video);
 }
 
 }  // namespace machine

@@ -8,7 +8,9 @@ namespace machine {
 namespace {
 
 constexpr char kEllipsis[] = "\u2026";
-constexpr char kMenuKey[] = "F12: disks";
+// The machine's keys, named as fully as the line has room for.
+constexpr const char* kKeyHelp[] = {"F12/Ctrl-]: disks  Ctrl-F4/Ctrl-\\: next disks",
+                                    "F12/Ctrl-]: disks", "F12: disks"};
 
 size_t Utf8Length(const std::string& s) {
   size_t n = 0;
@@ -96,9 +98,16 @@ std::string DriveStatusText(const DriveStatus& drive) { return DriveText(drive, 
 
 std::string StatusLineText(const MachineStatus& status, int width) {
   size_t w = width > 0 ? size_t(width) : 0;
-  size_t right = sizeof kMenuKey - 1;
-  size_t budget = w > right + 2 ? w - right - 2 : 0;
   std::string left = LeftPart(status, false);
+  // The fullest key help that leaves the drives whole; else the shortest,
+  // with the drives shortened to fit.
+  std::string keys;
+  for (const char* help : kKeyHelp) {
+    keys = help;
+    if (Utf8Length(left) + 2 + keys.size() <= w) break;
+  }
+  size_t right = keys.size();
+  size_t budget = w > right + 2 ? w - right - 2 : 0;
   if (Utf8Length(left) > budget) left = LeftPart(status, true);
   if (Utf8Length(left) > budget)
     left = budget > 0 ? Utf8Prefix(left, budget - 1) + kEllipsis : std::string();
@@ -106,7 +115,7 @@ std::string StatusLineText(const MachineStatus& status, int width) {
   std::string line = left;
   if (w >= right) {
     line += std::string(w - right > used ? w - right - used : 0, ' ');
-    line += kMenuKey;
+    line += keys;
   }
   return Utf8Prefix(line, w);
 }

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 
 #include "machine/frontend/disk_dialogs.h"
 #include "machine/frontend/disk_menu.h"
@@ -55,7 +54,7 @@ struct TerminalPresenter::Impl {
     MachineStatus now = status;
     now.wantedDisk = ShownWantedDisk(machine);
     now.bytesCopied = machine.dos.BytesWritten();
-    return StatusLineText(now, TerminalScreen::kCols);
+    return StatusLineText(now, screen.Columns());
   }
 
   void Render() {
@@ -66,20 +65,17 @@ struct TerminalPresenter::Impl {
 
   // The PC screen under the disk menu's boxes.
   void Backdrop() {
-    screen.Invalidate();
+    screen.Repaint();
     screen.DrawCells(machine.video.Cells(), machine.video.Columns());
     screen.DrawStatus(StatusText());
   }
 
-  // The run is asked to end: the terminal goes back to the shell and the
-  // process dies of the signal.
+  // The run is asked to end (SIGTERM, SIGHUP, the terminal gone): it ends as
+  // after the program's own exit, the media written and the final screen
+  // shown, with 128 and the signal's number.
   [[noreturn]] void End() {
     int sig = terminal_signals::Termination();
-    if (sig == 0) sig = SIGHUP;
-    Stop();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-    std::_Exit(128 + sig);
+    Terminate(128 + (sig ? sig : SIGHUP));
   }
 
   // One key event: typed into the BIOS buffer, or the machine's own; true
@@ -95,6 +91,7 @@ struct TerminalPresenter::Impl {
         if (event.kind == KeyEvent::Kind::kDiskMenu) {
           RefreshDrives();
           dialogs.Run();
+          screen.Repaint();
         } else {
           // Every drive with several media gets the next one of its box.
           CycleMedia(machine.drives);
@@ -142,7 +139,7 @@ std::unique_ptr<TerminalPresenter> TerminalPresenter::Make(Machine& machine, std
   auto impl = std::make_unique<Impl>(machine, true);
   if (!impl->recorder.Prepare(error)) return nullptr;
   if (!impl->screen.Open(machine.config, error)) return nullptr;
-  impl->input = TerminalInput(impl->screen.Utf8());
+  impl->input = TerminalInput(impl->screen.Utf8Input());
   terminal_signals::Install(impl->screen.ResetSequence());
   return std::unique_ptr<TerminalPresenter>(new TerminalPresenter(std::move(impl)));
 }
@@ -182,10 +179,7 @@ void TerminalPresenter::Finish(int) {
   t.recorder.AtExit(t.machine.video);
   t.Stop();
   // The final screen stays readable in the terminal, as on the PC.
-  std::string text = ScreenText(t.machine.video, false);
-  while (text.size() >= 2 && text[text.size() - 2] == '\n') text.pop_back();
-  if (text != "\n") std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
+  PrintFinalScreen(t.machine.video);
   if (!t.recorder.Problem().empty())
     std::fprintf(stderr, "tarninst: %s\n", t.recorder.Problem().c_str());
 }

@@ -36,13 +36,18 @@ DirMedium::DirMedium(const DirMediumOptions& options, UniqueFd root)
   if (options_.label) label_ = PadLabel(*options_.label);
 }
 
-// Counts the clusters the directory's contents take, once.
-Status DirMedium::Init() {
-  if (!space_) return Status::Ok();
+Status DirMedium::Init() { return root_->Refresh(); }
+
+// A disk that is only read is never counted: the count is made the first time
+// a request needs it.
+Status DirMedium::Counted() {
+  if (!space_ || counted_) return Status::Ok();
   uint64_t used = 0;
   Status s = Tally(root_->fd(), 0, &used);
+  if (!s.ok()) return s;
   space_->Add(used);
-  return s;
+  counted_ = true;
+  return Status::Ok();
 }
 
 std::string DirMedium::Describe() const {
@@ -57,6 +62,8 @@ Status DirMedium::Geometry(DiskGeometry* out) {
   *out = DiskGeometry{};
   out->bytesPerSector = kSectorBytes;
   if (space_) {
+    Status s = Counted();
+    if (!s.ok()) return s;
     out->mediaDescriptor = options_.format->mediaDescriptor;
     out->sectorsPerCluster = options_.format->sectorsPerCluster;
     out->totalClusters = space_->DataClusters();
