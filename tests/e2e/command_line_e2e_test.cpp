@@ -10,6 +10,7 @@
 #include "machine/media/fat_image.h"
 #include "machine/media/floppy_format.h"
 #include "support/run_tarninst.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ std::string WriteProgramDisk(const std::string& dir) {
   return dir;
 }
 
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing_support::Has;
 
 TEST(CommandLineRun, VersionAndHelp) {
   TempDir work;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "e2e/e2e2_support.h"
 #include "e2e/e2e_support.h"
 
 namespace {
@@ -45,16 +44,16 @@ std::string CutPartition(const std::string& disk, uint64_t first, uint64_t count
 class HardDiskImages : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!e2e2::HaveImageTools()) GTEST_SKIP() << "mtools and dosfstools are not installed";
+    if (!e2e::HaveImageTools()) GTEST_SKIP() << "mtools and dosfstools are not installed";
     int status = 0;
     Sh("command -v sfdisk", &status);
     if (status != 0) GTEST_SKIP() << "sfdisk is not installed";
-    if (!e2e2::WriteDemoDisks(demo_)) GTEST_SKIP() << "tarn_demo is not built beside tarninst";
+    if (!e2e::WriteDemoDisks(demo_)) GTEST_SKIP() << "tarn_demo is not built beside tarninst";
   }
 
   // Installs the demo onto drive C: given as disk; true when it completed.
   ::testing::AssertionResult Install(const std::string& disk) {
-    std::vector<std::string> args = e2e2::DemoSourceArgs(demo_);
+    std::vector<std::string> args = e2e::DemoSourceArgs(demo_);
     args.insert(args.end(), {"-C", disk});
     auto run = RunBinary(work_, args, kInstallKeys);
     ::testing::AssertionResult ended = e2e::EndedWith(run, 0);
@@ -66,9 +65,9 @@ class HardDiskImages : public ::testing::Test {
   // The tree of the partition at byte offset holds exactly the demo installation.
   void ExpectInstalled(const std::string& image, uint64_t offset, const std::string& name) {
     std::string extracted = work_.Sub(name);
-    e2e2::ExtractTree(image + "@@" + std::to_string(offset), extracted);
-    EXPECT_TRUE(e2e2::HoldsExactly(extracted + "/TARN3", demo_,
-                                   e2e2::DemoInstallation(3, true, {"PSCRIPT.KMX"})));
+    e2e::ExtractImage(image + "@@" + std::to_string(offset), extracted);
+    EXPECT_TRUE(e2e::HoldsExactly(extracted + "/TARN3", demo_,
+                                  e2e::DemoInstallation(3, true, {"PSCRIPT.KMX"})));
   }
 
   TempDir work_;
@@ -100,9 +99,9 @@ TEST_F(HardDiskImages, DemoOntoNewImagesOfEitherFatType) {
     EXPECT_NE(listing.find("::/TARN3/FONTS/ROMANHI.FNT"), std::string::npos) << listing;
     ExpectInstalled(disk, 32256, std::string("out") + c.size);
     std::string part = CutPartition(disk, 63, c.sectors, work_.str() + "/part.img");
-    EXPECT_TRUE(e2e2::FsckClean(part));
+    EXPECT_TRUE(e2e::FsckClean(part));
     // The image exists now: new never writes over it.
-    std::vector<std::string> args = e2e2::DemoSourceArgs(demo_);
+    std::vector<std::string> args = e2e::DemoSourceArgs(demo_);
     args.insert(args.end(), {"-C", disk + ",new,size=" + c.size});
     auto again = RunBinary(work_, args, kInstallKeys);
     EXPECT_EQ(again.status, 64);
@@ -115,7 +114,7 @@ TEST_F(HardDiskImages, DemoOntoNewImagesOfEitherFatType) {
 TEST_F(HardDiskImages, ToolMadeImagesAreReadAndInstalledOnto) {
   const std::string disk = work_.str() + "/tools.img";
   const std::string old = work_.str() + "/old.txt";
-  e2e::WriteFile(work_.str(), "old.txt", e2e::Pattern("old", 30000),
+  e2e::WriteFile(work_.str(), "old.txt", e2e::Pattern(30000, "old"),
                  e2e::LocalStamp(1990, 1, 2, 3, 4, 6));
   const uint64_t first1 = 2048, count1 = 40960, first2 = 43008, count2 = 16384;
   int status = 0;
@@ -143,7 +142,7 @@ TEST_F(HardDiskImages, ToolMadeImagesAreReadAndInstalledOnto) {
   for (auto [first, count] : {std::pair{first1, count1}, std::pair{first2, count2}}) {
     SCOPED_TRACE(first);
     std::string part = CutPartition(disk, first, count, work_.str() + "/part.img");
-    EXPECT_TRUE(e2e2::FsckClean(part));
+    EXPECT_TRUE(e2e::FsckClean(part));
     std::string back = work_.str() + "/back.txt";
     Sh("rm -f " + Q(back) + " && mcopy -m -i " + Q(part) + " ::OLD.TXT " + Q(back), &status);
     EXPECT_TRUE(e2e::InstalledCopy(old, back));

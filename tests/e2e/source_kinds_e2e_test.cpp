@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "e2e/e2e2_support.h"
 #include "e2e/e2e_support.h"
 #include "support/image_files.h"
 
@@ -41,15 +40,15 @@ Input Snapshot(const std::string& path) {
 }
 
 TEST(SourceKinds, TheProgramDiskInEveryFormEndsAsFromTheRawImage) {
-  if (!e2e2::HaveImageTools()) GTEST_SKIP() << "mtools and dosfstools are not installed";
+  if (!e2e::HaveImageTools()) GTEST_SKIP() << "mtools and dosfstools are not installed";
   TempDir work;
   std::string demo = work.str() + "/demo";
-  if (!e2e2::WriteDemoDisks(demo)) GTEST_SKIP() << "tarn_demo is not built beside tarninst";
+  if (!e2e::WriteDemoDisks(demo)) GTEST_SKIP() << "tarn_demo is not built beside tarninst";
   const std::string raw = work.str() + "/program.img";
-  ASSERT_TRUE(e2e2::MakeImage(raw, demo + "/program", "PROGRAM"));
+  ASSERT_TRUE(e2e::MakeImage(raw, demo + "/program", "PROGRAM"));
   const std::string image = e2e::ReadFile(raw);
   const std::string other = work.str() + "/other.img";
-  ASSERT_TRUE(e2e2::MakeImage(other, demo + "/sample", "SAMPLE"));
+  ASSERT_TRUE(e2e::MakeImage(other, demo + "/sample", "SAMPLE"));
   struct Case {
     const char* name;
     std::string file;    // written into the work directory
@@ -69,15 +68,15 @@ TEST(SourceKinds, TheProgramDiskInEveryFormEndsAsFromTheRawImage) {
     std::string path = work.str() + "/" + c.file;
     if (c.file != "program.img") e2e::WriteFile(work.str(), c.file, c.bytes, 631152000);
     Input before = Snapshot(path);
-    std::vector<std::string> args = e2e2::DemoSourceArgs(demo);
+    std::vector<std::string> args = e2e::DemoSourceArgs(demo);
     args[1] = path + c.suffix;
     std::string dest = work.Sub(std::string("c-") + c.file);
     args.insert(args.end(), {"-C", dest});
     auto run = RunBinary(work, args, kInstallKeys);
     ASSERT_TRUE(e2e::EndedWith(run, 0));
     EXPECT_EQ(e2e::ScreenRow(run.screen, 0), "--- Installation complete. ---");
-    EXPECT_TRUE(e2e2::HoldsExactly(dest + "/TARN3", demo,
-                                   e2e2::DemoInstallation(3, true, {"PSCRIPT.KMX"})));
+    EXPECT_TRUE(
+        e2e::HoldsExactly(dest + "/TARN3", demo, e2e::DemoInstallation(3, true, {"PSCRIPT.KMX"})));
     Input after = Snapshot(path);
     EXPECT_EQ(after.bytes, before.bytes);
     EXPECT_EQ(after.mtime, before.mtime);
@@ -87,16 +86,16 @@ TEST(SourceKinds, TheProgramDiskInEveryFormEndsAsFromTheRawImage) {
 // A 160K disk as DOS 1 formatted it: the same files arrive as from the disk
 // with its parameter block.
 TEST(SourceKinds, AnEarlyDiskWithoutParameterBlockInstallsAsTheSameDiskWithOne) {
-  if (!e2e2::HaveImageTools()) GTEST_SKIP() << "mtools and dosfstools are not installed";
+  if (!e2e::HaveImageTools()) GTEST_SKIP() << "mtools and dosfstools are not installed";
   TempDir work;
   std::time_t t = e2e::LocalStamp(1983, 3, 8, 9, 30, 0);
   e2e::WriteDisk(work.str() + "/files",
                  {
                      {"TAGFILE", "\\README\r\n\\A.TXT\r\n\\DATA\\*.DAT\r\n", t},
                      {"README", "Early news.\r\n", t + 60},
-                     {"A.TXT", e2e::Pattern("a", 20000), t + 2},
-                     {"DATA/B.DAT", e2e::Pattern("b", 50000), t + 4},
-                     {"DATA/C.DAT", e2e::Pattern("c", 513), t + 6},
+                     {"A.TXT", e2e::Pattern(20000, "a"), t + 2},
+                     {"DATA/B.DAT", e2e::Pattern(50000, "b"), t + 4},
+                     {"DATA/C.DAT", e2e::Pattern(513, "c"), t + 6},
                  });
   std::string withBpb = work.str() + "/early.img";
   int status = 0;

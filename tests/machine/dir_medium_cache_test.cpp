@@ -8,6 +8,7 @@
 #include <random>
 
 #include "machine/media/dir_medium.h"
+#include "support/test_data.h"
 #include "support/test_machine.h"
 
 namespace machine {
@@ -41,12 +42,7 @@ bool Exists(Medium& m, const DosPath& path) {
   return m.Stat(path, &e).ok();
 }
 
-std::string Pattern(size_t n, uint64_t seed) {
-  std::mt19937_64 rng(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = char(rng());
-  return s;
-}
+using testing_support::Pattern;
 
 // Writes data in kChunk pieces from pos; the bytes each write stored.
 std::vector<uint32_t> PutChunks(MediumFile& f, uint32_t pos, const std::string& data) {
