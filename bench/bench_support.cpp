@@ -1,10 +1,20 @@
 #include "bench/bench_support.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "copy/copy_buffer.h"
@@ -13,7 +23,11 @@
 #include "dos/dos.h"
 #include "install/state.h"
 
+extern char** environ;
+
 namespace bench {
+
+namespace fs = std::filesystem;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -21,8 +35,7 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-std::filesystem::path ScratchDir(const std::filesystem::path& base, const char* name) {
-  namespace fs = std::filesystem;
+fs::path ScratchDir(const fs::path& base, const char* name) {
   if (!base.empty()) {
     fs::path dir = base / name;
     fs::remove_all(dir);
@@ -37,11 +50,142 @@ std::filesystem::path ScratchDir(const std::filesystem::path& base, const char* 
   return tmpl;
 }
 
-void WriteRandomFile(const std::filesystem::path& path, size_t size, std::mt19937_64& rng) {
-  std::vector<uint64_t> block((size + 7) / 8);
-  for (uint64_t& w : block) w = rng();
+// Written in pieces, so that the benchmark's own memory stays small.
+void WriteRandomFile(const fs::path& path, size_t size, std::mt19937_64& rng) {
+  std::vector<uint64_t> block(1 << 14);
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(size));
+  for (size_t left = size; left > 0;) {
+    for (uint64_t& w : block) w = rng();
+    size_t n = std::min(left, block.size() * 8);
+    out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(n));
+    left -= n;
+  }
+}
+
+std::vector<size_t> FillingSizes(std::mt19937_64& rng, int files, uint32_t clusters,
+                                 uint32_t clusterBytes, size_t lo, size_t hi) {
+  auto clustersOf = [&](size_t size) { return uint32_t((size + clusterBytes - 1) / clusterBytes); };
+  std::vector<double> want;
+  for (int i = 0; i < files; ++i)
+    want.push_back(double(lo) * std::pow(double(hi) / double(lo), double(i) / (files - 1)));
+  std::shuffle(want.begin(), want.end(), rng);
+  double total = 0;
+  for (double w : want) total += w;
+  std::vector<size_t> sizes;
+  uint32_t used = 0;
+  std::uniform_int_distribution<size_t> tail(1, clusterBytes - 1);
+  for (int i = 0; i + 1 < files; ++i) {
+    double share = want[size_t(i)] * (clusters - uint32_t(files)) * clusterBytes / total;
+    size_t size =
+        std::clamp<size_t>(size_t(share) / clusterBytes * clusterBytes + tail(rng), lo, hi);
+    sizes.push_back(size);
+    used += clustersOf(size);
+  }
+  sizes.push_back(size_t(clusters - used) * clusterBytes - tail(rng));
+  return sizes;
+}
+
+namespace {
+
+bool measuringPeaks = false;
+
+// Starts args with standard error into errFd; the finished run.
+ProcessRun Run(const std::vector<std::string>& args, int errFd) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  pid_t pid;
+  int err = 0;
+  if (!measuringPeaks) {
+    err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  } else if ((pid = fork()) == 0) {
+    int in = open("/dev/null", O_RDONLY), out = open("/dev/null", O_WRONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    if (errFd >= 0) dup2(errFd, 2);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  } else if (pid < 0) {
+    err = errno;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) {
+    std::fprintf(stderr, "bench: %s: %s\n", argv[0], std::strerror(err));
+    std::exit(1);
+  }
+  int status = 0;
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  ProcessRun run;
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.peakBytes = uint64_t(usage.ru_maxrss) * 1024;
+  return run;
+}
+
+}  // namespace
+
+void MeasurePeaks(bool on) { measuringPeaks = on; }
+
+ProcessRun Spawn(const std::vector<std::string>& args) { return Run(args, -1); }
+
+ProcessRun SpawnExpecting(const std::vector<std::string>& args, int status) {
+  int errFd = memfd_create("stderr", MFD_CLOEXEC);
+  ProcessRun run = Run(args, errFd);
+  if (run.status != status) {
+    std::string line;
+    for (const std::string& a : args) line += " " + a;
+    std::fprintf(stderr, "bench: ended with status %d, not %d:%s\n", run.status, status,
+                 line.c_str());
+    char text[4096];
+    ssize_t n = errFd >= 0 ? pread(errFd, text, sizeof text, 0) : 0;
+    if (n > 0) std::fwrite(text, 1, size_t(n), stderr);
+    std::exit(1);
+  }
+  if (errFd >= 0) close(errFd);
+  return run;
+}
+
+namespace {
+
+bool SameBytes(const fs::path& a, const fs::path& b) {
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  std::vector<char> bx(1 << 16), by(1 << 16);
+  for (;;) {
+    x.read(bx.data(), std::streamsize(bx.size()));
+    y.read(by.data(), std::streamsize(by.size()));
+    if (x.gcount() != y.gcount()) return false;
+    if (x.gcount() == 0) return true;
+    if (std::memcmp(bx.data(), by.data(), size_t(x.gcount())) != 0) return false;
+  }
+}
+
+}  // namespace
+
+bool SameFiles(const fs::path& from, const fs::path& to) {
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(from)) {
+    fs::path copy = to / e.path().filename();
+    if (!fs::is_regular_file(copy) || !SameBytes(e.path(), copy)) {
+      std::fprintf(stderr, "bench: %s is not a whole copy of %s\n", copy.c_str(), e.path().c_str());
+      return false;
+    }
+    ++files;
+  }
+  size_t found = size_t(std::distance(fs::directory_iterator(to), fs::directory_iterator()));
+  if (found != files) {
+    std::fprintf(stderr, "bench: %s holds %zu entries, not %zu\n", to.c_str(), found, files);
+    return false;
+  }
+  return true;
 }
 
 void InstallAll(const char* from) {
@@ -53,10 +197,7 @@ void InstallAll(const char* from) {
   for (bool more = DosFindFirst(pattern, 0x03); more; more = DosFindNext()) {
     char path[kPathSize];
     std::snprintf(path, sizeof path, "%s%.12s", from, found.name);
-    if (StageFile(path, 0)) continue;
-    do {
-      FlushCopies();
-    } while (!StageFile(nullptr, 0));
+    CopyWholeFile(path, 0);
   }
   FlushCopies();
 }

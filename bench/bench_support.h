@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -15,6 +17,39 @@ std::filesystem::path ScratchDir(const std::filesystem::path& base, const char* 
 
 // A file of size pseudo-random bytes.
 void WriteRandomFile(const std::filesystem::path& path, size_t size, std::mt19937_64& rng);
+
+// File sizes from lo to hi, spread evenly on a log scale and shuffled, that
+// together take exactly `clusters` clusters of clusterBytes, the last file
+// ending inside its last cluster.
+std::vector<size_t> FillingSizes(std::mt19937_64& rng, int files, uint32_t clusters,
+                                 uint32_t clusterBytes, size_t lo, size_t hi);
+
+// One finished process: its wall time, exit status (-1 when killed) and peak
+// resident memory.
+struct ProcessRun {
+  double seconds = 0;
+  int status = -1;
+  uint64_t peakBytes = 0;
+};
+
+// Runs a program found on the PATH (or by its path) with standard input and
+// output on /dev/null and standard error kept; exits the benchmark when it
+// cannot be started.
+ProcessRun Spawn(const std::vector<std::string>& args);
+
+// The same, exiting the benchmark with the program's standard error unless it
+// ends with status.
+ProcessRun SpawnExpecting(const std::vector<std::string>& args, int status);
+
+// A process spawned sharing the benchmark's memory until it starts its
+// program counts the benchmark's largest use in its peak. While this is on,
+// programs start from a copy of the benchmark's memory as it is now, which
+// counts only the pages in use; starting is slower then.
+void MeasurePeaks(bool on);
+
+// True when every regular file of `from` is in `to` with the same bytes and
+// `to` holds nothing else; the first difference goes to standard error.
+bool SameFiles(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The script interpreter's loop for a "\*.*" line on the drive and directory
 // from ("D:\"): every match staged whole, the buffer written whenever it fills,

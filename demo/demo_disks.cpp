@@ -300,7 +300,7 @@ void WriteCommands(const std::string& out) {
                                {"sample", ",label=SAMPLE"}});
   std::vector<std::pair<std::string, std::string>> blanks;
   for (int i = 1; i <= 3; ++i) blanks.push_back({"blank" + std::to_string(i), ",format=360K"});
-  std::string harddisk = " -C " + Quote(out + "/harddisk");
+  std::string harddisk = Media(out, 'C', {{"harddisk", ""}});
   std::ofstream f(fs::path(out) / "commands.txt", std::ios::trunc);
   f << "Tarnwell 3 demo installation disks\n"
        "\n"

@@ -21,6 +21,8 @@ bool OnFloppy(OptionParse& p, std::string_view v) {
   if (v.empty()) return p.Fail(Opt(p) + " needs a medium or directory");
   MediumSpec mediumSpec;
   if (!ParseMedium(v, &mediumSpec, &p.cl.error)) return false;
+  if (mediumSpec.size || mediumSpec.partition)
+    return p.Fail("size= and partition= are hard-disk settings: " + mediumSpec.path);
   MachineConfig& c = p.cl.config;
   bool b = p.option[1] == 'B';
   (b ? c.boxB : c.boxA).push_back(mediumSpec);
@@ -32,8 +34,10 @@ bool OnFixed(OptionParse& p, std::string_view v) {
   char letter = p.option[1];
   for (const FixedDriveSpec& f : p.cl.config.fixed)
     if (f.letter == letter) return p.Fail(std::string("drive ") + letter + ": given twice");
-  if (v.empty()) return p.Fail(Opt(p) + " needs a directory");
-  p.cl.config.fixed.push_back({letter, std::string(v)});
+  if (v.empty()) return p.Fail(Opt(p) + " needs a directory or image");
+  MediumSpec mediumSpec;
+  if (!ParseFixedMedium(v, &mediumSpec, &p.cl.error)) return false;
+  p.cl.config.fixed.push_back({letter, mediumSpec.path, mediumSpec});
   return true;
 }
 
@@ -216,8 +220,8 @@ const Option kOptions[] = {
      OnFloppy},
     {"-B", "MEDIUM", "the same for drive B: (gives the machine two floppy drives)", OnFloppy},
     {.name = "-C",
-     .argument = "DIR",
-     .help = "a fixed disk drive backed by a host directory",
+     .argument = "DISK",
+     .help = "a fixed disk: a host directory or a hard-disk image",
      .handler = OnFixed,
      .lastLetter = 'Z'},
     {"--floppies", "1|2", "floppy drives in the BIOS equipment word", OnFloppies},
@@ -235,6 +239,9 @@ const Option kOptions[] = {
              "  new creates a freshly formatted image file (never over an existing file);\n"
              "  format= of an existing image must be its own;\n"
              "  a comma in PATH is written ,,\n"
+             "DISK is a host directory or a hard-disk image, with optional settings:\n"
+             "  PATH[,ro][,partition=1-4][,new[,size=SIZE]]\n"
+             "  new creates a partitioned, formatted image (size default 32M, at most 2048M).\n"
              "SIZE is a byte count with an optional K or M suffix.\n"
              "\n"
              "Unattended runs:"},

@@ -47,7 +47,9 @@ Machine::Machine(const MachineConfig& cfg)
   drives.SetPhantomB(config.floppies < 2);
   for (const FixedDriveSpec& f : config.fixed) {
     std::string error;
-    std::shared_ptr<Medium> medium = OpenFixedMedium(f.dir, &error);
+    MediumSpec spec = f.medium;
+    spec.path = f.dir;
+    std::shared_ptr<Medium> medium = OpenFixedMedium(spec, &error);
     if (!medium) throw SetupError(error);
     drives.AddFixed(f.letter, std::move(medium));
   }

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks: installing a tree of large files and one of
-# small files against cp, and floppy images against the reference tools.
-set -euo pipefail
+# Builds and runs the benchmarks: tarninst as a whole process on large files,
+# small files and floppy images against cp and the mtools commands, and the
+# copy engine on floppy images. Every benchmark runs even when one misses its
+# goal; the status is non-zero when any missed or failed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build tarn_bench fat_bench
-build/bench/tarn_bench "$@"
-if command -v mformat >/dev/null && command -v fsck.fat >/dev/null; then
-  build/bench/fat_bench
-else
-  echo "fat_bench skipped: it needs mtools and dosfstools"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+ninja -C build tarninst tarn_bench fat_bench || exit 1
+if ! command -v mformat >/dev/null || ! command -v fsck.fat >/dev/null; then
+  echo "bench.sh: the benchmarks need mtools and dosfstools" >&2
+  exit 1
+fi
+failed=()
+build/bench/tarn_bench "$@" || failed+=(tarn_bench)
+build/bench/fat_bench || failed+=(fat_bench)
+if ((${#failed[@]})); then
+  echo "bench.sh: missed or failed: ${failed[*]}" >&2
+  exit 1
 fi

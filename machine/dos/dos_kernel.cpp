@@ -59,7 +59,15 @@ Status DosKernel::OnDrive(char letter, bool write, const MediumOp& op, const Med
                           std::shared_ptr<Medium>* used) {
   for (;;) {
     std::shared_ptr<Medium> m = drives_.MediumIn(letter);
-    Status s = (!m || (expect && m.get() != expect)) ? Status::Hard(Critical::kNotReady) : op(*m);
+    Status s = Status::Hard(Critical::kNotReady);
+    if (m && (!expect || m.get() == expect)) {
+      struct Call {
+        Medium& m;
+        ~Call() { m.EndCall(); }
+      } call{*m};
+      m->BeginCall();
+      s = op(*m);
+    }
     if (!s.hard()) {
       if (write && s.ok()) lastWrite_[m.get()] = ++writeCalls_;
       if (used) *used = std::move(m);

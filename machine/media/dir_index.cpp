@@ -36,10 +36,11 @@ void DirIndex::Remember(const struct stat& st) {
   ctime_ = st.st_ctim;
 }
 
-Status DirIndex::Refresh(bool check) {
-  if (loaded_ && !check) return Status::Ok();
+Status DirIndex::Refresh(uint64_t call) {
+  if (loaded_ && call != 0 && call == checkedIn_) return Status::Ok();
   struct stat st {};
   if (HostFstat(fd_.get(), &st) != 0) return HostError(errno, HostOp::kLookup);
+  checkedIn_ = call;
   if (Unchanged(st)) return Status::Ok();
   // The time is taken before the scan, so a change made during it shows next time.
   std::vector<HostEntry> entries;

@@ -27,9 +27,10 @@ class DirIndex {
   DirIndex& operator=(const DirIndex&) = delete;
 
   int fd() const { return fd_.get(); }
-  // Reads the directory again when something changed it since the last look;
-  // without check only when it was never read.
-  Status Refresh(bool check = true);
+  // Reads the directory again when something changed it since the last look.
+  // call names the DOS call the look belongs to (0: none); a directory looked
+  // at during the same call is taken as it is.
+  Status Refresh(uint64_t call = 0);
   // The entry standing for a DOS name, or null; valid until the next Refresh.
   const HostEntry* Find(std::string_view dosName) const;
   size_t size() const { return byName_.size(); }
@@ -55,6 +56,7 @@ class DirIndex {
   UniqueFd fd_;
   size_t* openDirs_;
   bool loaded_ = false;
+  uint64_t checkedIn_ = 0;  // the call of the last look, 0 when none
   struct timespec mtime_ {};
   struct timespec ctime_ {};
   std::unordered_map<std::string, Named> byName_;

@@ -58,7 +58,7 @@ class MediumFile {
   virtual Status Close() = 0;
 };
 
-// What a disk offers DOS. Backends: a host directory, a FAT12 image file.
+// What a disk offers DOS. Backends: a host directory, a FAT image file.
 // Every operation may fail with a DOS error or a hardware error (Status::Hard).
 class Medium {
  public:
@@ -90,6 +90,13 @@ class Medium {
   // Creates the file, or truncates an existing one, with the given attribute.
   virtual Status Create(const DosPath& path, uint8_t attr, std::unique_ptr<MediumFile>* out) = 0;
   virtual Status MakeDir(const DosPath& path) = 0;
+
+  // One DOS call may ask several things of a medium (a look-up, then the
+  // create). The kernel brackets each call with these; in between, a medium
+  // may take what it has checked of its host during the call as unchanged.
+  // Outside a call every request looks again.
+  virtual void BeginCall() {}
+  virtual void EndCall() {}
 
   // The volume label, 11 characters padded with blanks; *present false when
   // the medium has none.

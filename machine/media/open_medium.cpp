@@ -4,6 +4,7 @@
 
 #include "machine/media/dir_medium.h"
 #include "machine/media/fat_image.h"
+#include "machine/media/hard_disk_image.h"
 
 namespace machine {
 namespace {
@@ -35,10 +36,9 @@ bool FormatMatches(Medium& medium, const MediumSpec& mediumSpec, std::string* er
   return false;
 }
 
-// The message for -C ... -Z naming something that is not a directory.
-std::string NotAFixedDisk(const std::string& dir, const struct stat& st) {
-  if (S_ISREG(st.st_mode)) return "fixed disk " + dir + " is a file, not a directory";
-  return "fixed disk " + dir + " is not a directory";
+// The message for -C ... -Z naming neither an image file nor a directory.
+std::string NotAFixedDisk(const std::string& path) {
+  return "fixed disk " + path + " is neither a hard-disk image file nor a directory";
 }
 
 }  // namespace
@@ -81,19 +81,32 @@ std::shared_ptr<Medium> OpenFloppyMedium(const MediumSpec& mediumSpec, std::stri
   return image;
 }
 
-std::shared_ptr<Medium> OpenFixedMedium(const std::string& dir, std::string* error) {
+std::shared_ptr<Medium> OpenFixedMedium(const MediumSpec& mediumSpec, std::string* error) {
+  const std::string& path = mediumSpec.path;
+  if (mediumSpec.create) {
+    if (!CreateHardDiskImage(path, mediumSpec.size.value_or(kDefaultHardDiskBytes), error))
+      return nullptr;
+    return OpenHardDiskImage(path, mediumSpec.partition, mediumSpec.readOnly, error);
+  }
   struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0) {
-    *error = "fixed disk directory " + dir + " does not exist";
+  if (::stat(path.c_str(), &st) != 0) {
+    *error = "fixed disk " + path + " does not exist";
     return nullptr;
   }
+  if (S_ISREG(st.st_mode))
+    return OpenHardDiskImage(path, mediumSpec.partition, mediumSpec.readOnly, error);
   if (!S_ISDIR(st.st_mode)) {
-    *error = NotAFixedDisk(dir, st);
+    *error = NotAFixedDisk(path);
+    return nullptr;
+  }
+  if (mediumSpec.partition) {
+    *error = "partition= names a partition of a hard-disk image; " + path + " is a directory";
     return nullptr;
   }
   DirMediumOptions options;
-  options.hostDir = dir;
+  options.hostDir = path;
   options.fixed = true;
+  options.readOnly = mediumSpec.readOnly;
   return MakeDirMedium(options, error);
 }
 

@@ -97,6 +97,32 @@ TEST(DirMediumCache, SeesHostChangesBetweenCalls) {
   EXPECT_EQ(Names(*m, {"SUB"}), (std::vector<std::string>{"OTHER"}));
 }
 
+// Within one DOS call the medium may take the host as it found it; the next
+// call sees every change made in between, at every depth.
+TEST(DirMediumCache, EachDosCallLooksAgain) {
+  TempDir dir;
+  dir.Write("sub/keep", "k");
+  auto m = Make(dir);
+  m->BeginCall();
+  EXPECT_FALSE(Exists(*m, {"SUB", "NEW"}));
+  EXPECT_FALSE(Exists(*m, {"NEW"}));
+  m->EndCall();
+
+  dir.Write("sub/new", "n");
+  dir.Write("new", "n");
+  std::filesystem::remove(dir.path() / "sub/keep");
+  m->BeginCall();
+  EXPECT_TRUE(Exists(*m, {"SUB", "NEW"}));
+  EXPECT_TRUE(Exists(*m, {"NEW"}));
+  EXPECT_FALSE(Exists(*m, {"SUB", "KEEP"}));
+  // A create in the same call still finds the file the host made.
+  std::unique_ptr<MediumFile> f;
+  EXPECT_TRUE(m->Create({"SUB", "NEW"}, 0, &f).ok());
+  m->EndCall();
+  EXPECT_EQ(Names(*m, {"SUB"}), (std::vector<std::string>{"NEW"}));
+  EXPECT_EQ(ReadBack(*m, {"SUB", "NEW"}), "");
+}
+
 // A fresh medium reads every directory from scratch: the one that made the
 // entries must list them the same way.
 TEST(DirMediumCache, OwnEntriesListAsAFreshReadDoes) {

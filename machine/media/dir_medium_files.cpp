@@ -1,0 +1,199 @@
+// The directory medium's opens, creates and new directories, and the state
+// the open handles of one host file share.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "machine/media/dir_medium_impl.h"
+#include "machine/media/dos_name.h"
+#include "machine/media/host_errors.h"
+#include "machine/media/host_replace.h"
+
+namespace machine {
+
+Status DirMedium::Open(const DosPath& path, bool forWrite, std::unique_ptr<MediumFile>* out) {
+  DirIndex* parent = nullptr;
+  HostEntry entry;
+  bool found = false;
+  Status s =
+      path.empty() ? Status::Fail(DosError::kAccessDenied) : Lookup(path, &parent, &entry, &found);
+  if (!s.ok()) return s;
+  if (!found) return Status::Fail(DosError::kFileNotFound);
+  if (entry.isDir) return Status::Fail(DosError::kAccessDenied);
+  if (forWrite && options_.readOnly) return Status::Hard(Critical::kWriteProtected);
+  UniqueFd fd;
+  struct stat st {};
+  s = OpenHostEntry(parent->fd(), entry, forWrite ? O_RDWR : O_RDONLY, &fd, &st);
+  if (!s.ok()) return s;
+  if (forWrite && IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
+  if (forWrite && st.st_nlink > 1) {
+    // The copy must hold what another handle still holds back.
+    std::shared_ptr<FileState> shared = StateFor(st);
+    if (shared->holder) s = shared->holder->Flush();
+    if (s.ok()) s = DetachHostFile(parent->fd(), entry.hostName, true, &fd, &st);
+    if (!s.ok()) return s;
+  }
+  *out = std::make_unique<DirFile>(std::move(fd), forWrite, options_.readOnly, StateFor(st), space_,
+                                   st.st_mtim);
+  return Status::Ok();
+}
+
+// A file opened for reading is looked up once: the host descriptor's own
+// status stands for the separate look at the entry.
+Status DirMedium::OpenExisting(const DosPath& path, bool forWrite,
+                               std::unique_ptr<MediumFile>* out) {
+  if (forWrite || path.empty()) return Medium::OpenExisting(path, forWrite, out);
+  DirIndex* parent = nullptr;
+  HostEntry entry;
+  bool found = false;
+  Status s = Lookup(path, &parent, &entry, &found);
+  if (!s.ok()) return s;
+  if (!found) return Status::Fail(DosError::kFileNotFound);
+  UniqueFd fd;
+  struct stat st {};
+  // Anything unusual takes the long way, which tells it as DOS would.
+  if (entry.isDir || !OpenHostEntry(parent->fd(), entry, O_RDONLY, &fd, &st).ok())
+    return Medium::OpenExisting(path, forWrite, out);
+  *out = std::make_unique<DirFile>(std::move(fd), false, options_.readOnly, StateFor(st), space_,
+                                   st.st_mtim);
+  return Status::Ok();
+}
+
+Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<MediumFile>* out) {
+  if (options_.readOnly) return Status::Hard(Critical::kWriteProtected);
+  if (path.empty() || (attr & (kAttrDirectory | kAttrVolume)))
+    return Status::Fail(DosError::kAccessDenied);
+  if (!IsValidDosName(path.back())) return Status::Fail(DosError::kPathNotFound);
+  DirIndex* parent = nullptr;
+  HostEntry entry;
+  bool found = false;
+  Status s = Lookup(path, &parent, &entry, &found);
+  if (!s.ok()) return s;
+  UniqueFd fd;
+  struct stat st {};
+  std::shared_ptr<FileState> state;
+  if (found) {
+    if (entry.isDir) return Status::Fail(DosError::kAccessDenied);
+    s = OpenHostEntry(parent->fd(), entry, O_RDWR, &fd, &st);
+    if (!s.ok()) return s;
+    if (IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
+    state = StateFor(st);
+    // Data another handle holds back would land after the truncation.
+    if (state->holder) {
+      s = state->holder->Flush();
+      if (!s.ok()) return s;
+    }
+    if (st.st_nlink > 1) {
+      s = DetachHostFile(parent->fd(), entry.hostName, false, &fd, &st);
+      if (!s.ok()) return s;
+      if (space_) space_->Resize(state->size, 0);
+      state = StateFor(st);
+    } else {
+      if (::ftruncate(fd.get(), 0) != 0) return HostError(errno, HostOp::kWrite);
+      ++state->truncations;
+      if (space_) space_->Resize(state->size, 0);
+      state->size = 0;
+    }
+  } else {
+    uint64_t taken = 0;
+    s = TakeEntry(*parent, path.size() - 1, 0, &taken);
+    if (!s.ok()) return s;
+    std::string host = ToDosName(path.back());
+    fd = UniqueFd(::openat(parent->fd(), host.c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.valid()) {
+      int err = errno;
+      if (space_) space_->Give(taken);
+      return HostError(err, HostOp::kCreate);
+    }
+    parent->Added({host, host, false});
+    if ((attr & kAttrReadOnly) && HostFstat(fd.get(), &st) != 0)
+      return HostError(errno, HostOp::kCreate);
+    // No other handle can know a file just made: its identity is looked up
+    // only if one may need it while it is still open.
+    state = std::make_shared<FileState>();
+    state->unkeyedFd = fd.get();
+    if (unkeyed_.size() >= kMaxOpenDirs)
+      std::erase_if(unkeyed_, [](const std::weak_ptr<FileState>& w) { return w.expired(); });
+    unkeyed_.push_back(state);
+  }
+  // The open handle keeps its write access; the host file becomes read-only.
+  if ((attr & kAttrReadOnly) && ::fchmod(fd.get(), st.st_mode & 07555) != 0)
+    return HostError(errno, HostOp::kCreate);
+  *out =
+      std::make_unique<DirFile>(std::move(fd), true, false, std::move(state), space_, st.st_mtim);
+  return Status::Ok();
+}
+
+Status DirMedium::MakeDir(const DosPath& path) {
+  if (options_.readOnly) return Status::Hard(Critical::kWriteProtected);
+  if (path.empty()) return Status::Fail(DosError::kAccessDenied);
+  if (!IsValidDosName(path.back())) return Status::Fail(DosError::kPathNotFound);
+  DirIndex* parent = nullptr;
+  HostEntry entry;
+  bool found = false;
+  Status s = Lookup(path, &parent, &entry, &found);
+  if (!s.ok()) return s;
+  if (found) return Status::Fail(DosError::kAccessDenied);
+  uint64_t taken = 0;
+  s = TakeEntry(*parent, path.size() - 1, space_ ? space_->DirClusters(0) : 0, &taken);
+  if (!s.ok()) return s;
+  std::string host = ToDosName(path.back());
+  if (::mkdirat(parent->fd(), host.c_str(), 0777) != 0) {
+    int err = errno;
+    if (space_) space_->Give(taken);
+    return HostError(err, HostOp::kCreate);
+  }
+  parent->Added({host, host, true});
+  return Status::Ok();
+}
+
+// Room on a floppy for a new entry of a directory at depth (0: the root),
+// plus clusters for the entry itself; DOS refuses what does not fit with
+// "access denied".
+// dir is the directory's index, just refreshed.
+Status DirMedium::TakeEntry(DirIndex& dir, size_t depth, uint64_t clusters, uint64_t* taken) {
+  *taken = 0;
+  if (!space_) return Status::Ok();
+  if (depth == 0) {
+    Status s = RootHasRoom();
+    if (!s.ok()) return s;
+  } else {
+    size_t n = dir.size();
+    clusters += space_->DirClusters(n + 1) - space_->DirClusters(n);
+  }
+  if (!space_->Take(clusters)) return Status::Fail(DosError::kAccessDenied);
+  *taken = clusters;
+  return Status::Ok();
+}
+
+// Enters the files made since the last look, still open, under their host identity.
+void DirMedium::KeyNewFiles() {
+  for (const std::weak_ptr<FileState>& w : unkeyed_) {
+    std::shared_ptr<FileState> state = w.lock();
+    if (!state || state->unkeyedFd < 0) continue;
+    struct stat st {};
+    if (HostFstat(state->unkeyedFd, &st) == 0) open_[{st.st_dev, st.st_ino}] = state;
+    state->unkeyedFd = -1;
+  }
+  unkeyed_.clear();
+}
+
+std::shared_ptr<FileState> DirMedium::StateFor(const struct stat& st) {
+  KeyNewFiles();
+  for (auto it = open_.begin(); it != open_.end();)
+    it = it->second.expired() ? open_.erase(it) : std::next(it);
+  std::weak_ptr<FileState>& slot = open_[{st.st_dev, st.st_ino}];
+  std::shared_ptr<FileState> state = slot.lock();
+  if (!state) {
+    state = std::make_shared<FileState>();
+    state->size = uint64_t(st.st_size);
+    slot = state;
+  }
+  return state;
+}
+
+}  // namespace machine

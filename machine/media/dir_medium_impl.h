@@ -1,0 +1,77 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "machine/media/dir_file.h"
+#include "machine/media/dir_index.h"
+#include "machine/media/dir_medium.h"
+#include "machine/media/dir_space.h"
+#include "machine/media/host_dir.h"
+
+namespace machine {
+
+// The medium MakeDirMedium makes. Each request walks its path through the
+// directories' indexes; a directory is checked against the host once per DOS
+// call (BeginCall to EndCall) and at every request outside one.
+class DirMedium final : public Medium {
+ public:
+  DirMedium(const DirMediumOptions& options, UniqueFd root);
+
+  // Counts the clusters the directory's contents take, once.
+  Status Init();
+
+  std::string Describe() const override;
+  bool WriteProtected() const override { return options_.readOnly; }
+  Status Geometry(DiskGeometry* out) override;
+  Status List(const DosPath& dir, std::vector<DirEntry>* out) override;
+  Status Stat(const DosPath& path, DirEntry* out) override;
+  Status Open(const DosPath& path, bool forWrite, std::unique_ptr<MediumFile>* out) override;
+  Status OpenExisting(const DosPath& path, bool forWrite,
+                      std::unique_ptr<MediumFile>* out) override;
+  Status Create(const DosPath& path, uint8_t attr, std::unique_ptr<MediumFile>* out) override;
+  Status MakeDir(const DosPath& path) override;
+  Status GetLabel(std::string* label, bool* present) override;
+  Status SetLabel(const std::string& label11) override;
+  Status DeleteLabel() override;
+  void BeginCall() override {
+    ++calls_;
+    inCall_ = true;
+  }
+  void EndCall() override { inCall_ = false; }
+
+ private:
+  // Directories kept open with their indexes; past this the cache starts again.
+  static constexpr size_t kMaxOpenDirs = 64;
+
+  // The DOS call a look at the host belongs to, 0 outside one.
+  uint64_t CallId() const { return inCall_ ? calls_ : 0; }
+  Status WalkTo(const DosPath& path, size_t n, DirIndex** out);
+  Status Lookup(const DosPath& path, DirIndex** parent, HostEntry* entry, bool* found);
+  Status StatEntry(int dirFd, const HostEntry& e, DirEntry* out);
+  Status RootHasRoom();
+  Status TakeEntry(DirIndex& dir, size_t depth, uint64_t clusters, uint64_t* taken);
+  Status Tally(int dirFd, int depth, uint64_t* clusters) const;
+  // The state all open handles of a host file share.
+  void KeyNewFiles();
+  std::shared_ptr<FileState> StateFor(const struct stat& st);
+
+  DirMediumOptions options_;
+  size_t openDirs_ = 0;
+  std::unique_ptr<DirIndex> root_;
+  uint64_t calls_ = 0;
+  bool inCall_ = false;
+  std::shared_ptr<DirSpace> space_;
+  std::optional<std::string> label_;
+  std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileState>> open_;
+  std::vector<std::weak_ptr<FileState>> unkeyed_;  // made here, not yet in open_
+};
+
+}  // namespace machine
