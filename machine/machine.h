@@ -46,9 +46,9 @@ class Machine {
   DiskRequest wantedDisk;  // the disk a prompt of the installer waits for
 };
 
-// The running machine; there is one at a time.
+// The running machine; there is one at a time. Without one, a call is a
+// fault of the caller: it throws std::logic_error (an internal error, 70).
 Machine& Current();
-bool HasCurrent();
 // Makes m the running machine (Run does this; tests that build a Machine too).
 void SetCurrent(Machine* m);
 

@@ -122,7 +122,7 @@ bool DosKernel::Fail(DosError e) {
   return false;
 }
 
-bool DosKernel::Fail(Status s) {
+bool DosKernel::Succeeded(Status s) {
   if (s.ok()) return true;
   return Fail(s.error);
 }
@@ -159,7 +159,7 @@ bool DosKernel::ChangeDir(std::string_view text) {
     StateOf(p.drive) = {path, &m};
     return Status::Ok();
   });
-  return Fail(s);
+  return Succeeded(s);
 }
 
 bool DosKernel::MakeDir(std::string_view text) {
@@ -183,7 +183,7 @@ bool DosKernel::MakeDir(std::string_view text) {
     if (r.ok()) return Status::Fail(DosError::kAccessDenied);
     return m.MakeDir(path);
   });
-  return Fail(s);
+  return Succeeded(s);
 }
 
 bool DosKernel::GetCurrentDir(int drive, char* buf64) {
@@ -203,7 +203,7 @@ const uint8_t* DosKernel::AllocationInfo(int drive) {
   if (!letter) return nullptr;
   DiskGeometry g;
   Status s = OnDrive(letter, false, [&](Medium& m) { return m.Geometry(&g); });
-  if (!Fail(s)) return nullptr;
+  if (!Succeeded(s)) return nullptr;
   mediaByte_[letter - 'A'] = g.mediaDescriptor;
   return &mediaByte_[letter - 'A'];
 }
@@ -217,7 +217,7 @@ uint16_t DosKernel::FreeSpace(int drive, uint16_t* freeClusters, uint16_t* bytes
   }
   DiskGeometry g;
   Status s = OnDrive(letter, false, [&](Medium& m) { return m.Geometry(&g); });
-  if (!Fail(s)) return 0xFFFF;
+  if (!Succeeded(s)) return 0xFFFF;
   if (freeClusters) *freeClusters = Cap16(g.freeClusters);
   if (bytesPerSector) *bytesPerSector = g.bytesPerSector;
   if (totalClusters) *totalClusters = Cap16(g.totalClusters);

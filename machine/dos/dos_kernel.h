@@ -166,7 +166,8 @@ class DosKernel {
   char LetterOf(int drive) const;
 
   bool Fail(DosError e);
-  bool Fail(Status s);  // true when s is ok
+  // Records a failed status as the last error; true when s is ok.
+  bool Succeeded(Status s);
   int Failed(DosError e) {
     lastError_ = e;
     return -1;
