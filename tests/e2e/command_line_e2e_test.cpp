@@ -118,6 +118,10 @@ TEST(CommandLineRun, FilesThatAreNotFilesAreRefused) {
     }
     std::filesystem::remove(fresh);
   }
+  // Standard input is read only up to the same bound.
+  PlainRun endless = RunTarninst(work, {"-A", program, "--keys", "-"}, "/dev/zero", 10);
+  EXPECT_EQ(endless.status, 64) << endless.err;
+  EXPECT_TRUE(Has(endless.err, "(standard input) is larger than 16 MB")) << endless.err;
 }
 
 // --screens DIR stays unmade when the run is refused.
