@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "machine/frontend/key_script_file.h"
@@ -40,8 +41,8 @@ Machine::Machine(const MachineConfig& cfg)
     : config(cfg),
       heap(cfg.heap),
       video(memory, cfg.display, cfg.mode),
-      keyboard(*this),
-      dos(*this) {
+      keyboard(presenter),
+      dos(memory, drives, keyboard, config, presenter) {
   drives.AddFloppy('A', OpenBox(config.boxA));
   if (config.floppies >= 2) drives.AddFloppy('B', OpenBox(config.boxB));
   drives.SetPhantomB(config.floppies < 2);
@@ -59,8 +60,10 @@ Machine::~Machine() {
   if (current == this) current = nullptr;
 }
 
-Machine& Current() { return *current; }
-bool HasCurrent() { return current != nullptr; }
+Machine& Current() {
+  if (!current) throw std::logic_error("no machine is running");
+  return *current;
+}
 void SetCurrent(Machine* m) { current = m; }
 
 void Terminate(int status) { throw ProgramExit{status}; }

@@ -1,14 +1,15 @@
 #include "machine/bios/keyboard.h"
 
-#include "machine/machine.h"
+#include "machine/frontend/presenter.h"
+#include "machine/program_exit.h"
 
 namespace machine {
 
 uint16_t Keyboard::ReadKey() {
   // A presenter brings a key or ends the run; without one no key can come.
   while (buffer_.empty()) {
-    if (!machine_.presenter) Terminate(75);
-    machine_.presenter->WaitForKey();
+    if (!presenter_) Terminate(75);
+    presenter_->WaitForKey();
   }
   uint16_t k = buffer_.front();
   buffer_.pop_front();
@@ -23,7 +24,7 @@ bool Keyboard::KeyWaiting(uint16_t* key) {
 
 void Keyboard::Type(uint16_t key) {
   if (buffer_.size() >= kBufferKeys) {
-    if (machine_.presenter) machine_.presenter->Beep();
+    if (presenter_) presenter_->Beep();
     return;
   }
   buffer_.push_back(key);

@@ -3,10 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 namespace machine {
 
-class Machine;
+class Presenter;
 
 // The BIOS keyboard (INT 16h) and the break flag that Ctrl-Break (INT 1Bh) sets.
 // Keys come from the presenter: the terminal or a key script.
@@ -15,7 +16,8 @@ class Keyboard {
   // The BIOS buffer holds 15 keys; one more is refused with a beep.
   static constexpr size_t kBufferKeys = 15;
 
-  explicit Keyboard(Machine& machine) : machine_(machine) {}
+  // presenter is the machine's, which is set once the machine runs.
+  explicit Keyboard(const std::unique_ptr<Presenter>& presenter) : presenter_(presenter) {}
 
   // AH=00h: waits for a key and takes it from the buffer.
   uint16_t ReadKey();
@@ -37,7 +39,7 @@ class Keyboard {
   }
 
  private:
-  Machine& machine_;
+  const std::unique_ptr<Presenter>& presenter_;
   std::deque<uint16_t> buffer_;
   bool breakPending_ = false;
 };

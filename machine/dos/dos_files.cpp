@@ -1,7 +1,8 @@
 // The handle services: open, create, close, read, write, seek, file times.
 #include <cstdint>
 
-#include "machine/machine.h"
+#include "machine/dos/dos_kernel.h"
+#include "machine/memory.h"
 
 namespace machine {
 
@@ -50,7 +51,7 @@ int DosKernel::Open(std::string_view name, int mode) {
         return m.OpenExisting(path, access != 0, &file);
       },
       nullptr, &medium);
-  if (!Fail(s)) return -1;
+  if (!Succeeded(s)) return -1;
   return Install(p.drive, std::move(medium), std::move(file), access);
 }
 
@@ -78,7 +79,7 @@ int DosKernel::Create(std::string_view name, uint8_t attr) {
         return m.Create(path, attr & keep, &file);
       },
       nullptr, &medium);
-  if (!Fail(s)) return -1;
+  if (!Succeeded(s)) return -1;
   return Install(p.drive, std::move(medium), std::move(file), 2);
 }
 
@@ -93,7 +94,7 @@ bool DosKernel::Close(int handle) {
   else
     s = f->file->Close();
   files_[handle].reset();
-  return Fail(s);
+  return Succeeded(s);
 }
 
 int32_t DosKernel::Read(int handle, uint8_t* dst, uint16_t count) {
@@ -105,7 +106,7 @@ int32_t DosKernel::Read(int handle, uint8_t* dst, uint16_t count) {
   Status s = OnDrive(
       f->letter, false, [&](Medium&) { return f->file->Read(f->pos, dst, count, &got); },
       f->medium.get());
-  if (!Fail(s)) return -1;
+  if (!Succeeded(s)) return -1;
   f->pos += got;
   return int32_t(got);
 }
@@ -119,20 +120,20 @@ int32_t DosKernel::Write(int handle, const uint8_t* src, uint16_t count) {
   Status s = OnDrive(
       f->letter, true, [&](Medium&) { return f->file->Write(f->pos, src, count, &put); },
       f->medium.get());
-  if (!Fail(s)) return -1;
+  if (!Succeeded(s)) return -1;
   f->pos += put;
   bytesWritten_ += put;
   return int32_t(put);
 }
 
 int32_t DosKernel::ReadFar(int handle, FarPtr buffer, uint16_t count) {
-  uint8_t* p = machine_.memory.At(buffer, count);
+  uint8_t* p = memory_.At(buffer, count);
   if (!p) return Failed(DosError::kInvalidAccess);
   return Read(handle, p, count);
 }
 
 int32_t DosKernel::WriteFar(int handle, FarPtr buffer, uint16_t count) {
-  const uint8_t* p = machine_.memory.At(buffer, count);
+  const uint8_t* p = memory_.At(buffer, count);
   if (!p) return Failed(DosError::kInvalidAccess);
   return Write(handle, p, count);
 }
@@ -166,7 +167,7 @@ bool DosKernel::GetFileTime(int handle, uint16_t* date, uint16_t* time) {
   if (!f) return false;
   Status s = OnDrive(
       f->letter, false, [&](Medium&) { return f->file->GetTime(date, time); }, f->medium.get());
-  return Fail(s);
+  return Succeeded(s);
 }
 
 bool DosKernel::SetFileTime(int handle, uint16_t date, uint16_t time) {
@@ -174,7 +175,7 @@ bool DosKernel::SetFileTime(int handle, uint16_t date, uint16_t time) {
   if (!f) return false;
   Status s = OnDrive(
       f->letter, true, [&](Medium&) { return f->file->SetTime(date, time); }, f->medium.get());
-  return Fail(s);
+  return Succeeded(s);
 }
 
 }  // namespace machine

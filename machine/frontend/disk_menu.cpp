@@ -7,6 +7,7 @@
 #include "machine/frontend/status_line.h"
 #include "machine/media/floppy_format.h"
 #include "machine/media/open_medium.h"
+#include "machine/text.h"
 
 namespace machine {
 namespace {
@@ -18,11 +19,6 @@ std::string DirectoryOf(std::string path) {
   size_t cut = path.find_last_of('/');
   if (cut == std::string::npos) return ".";
   return cut == 0 ? "/" : path.substr(0, cut);
-}
-
-std::string FileName(const std::string& path) {
-  size_t cut = path.find_last_of('/');
-  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 bool PathExists(const std::string& path) {
@@ -49,7 +45,8 @@ std::vector<DiskMenuItem> DiskMenuItems(const DriveTable& drives, char letter) {
     DiskMenuItem item;
     item.index = int(i);
     item.current = f->inDrive == int(i);
-    item.text = std::to_string(i + 1) + " " + ShownHostName(FileName(f->box[i].mediumSpec.path));
+    item.text =
+        std::to_string(i + 1) + " " + ShownHostName(HostBaseName(f->box[i].mediumSpec.path));
     std::string label = ShownLabel(*f->box[i].medium);
     if (!label.empty()) item.text += " [" + label + "]";
     items.push_back(item);

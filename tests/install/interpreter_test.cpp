@@ -16,6 +16,7 @@
 #include "support/test_machine.h"
 #include "tui/keys.h"
 #include "tui/printf.h"
+#include "tui/text.h"
 #include "tui/video.h"
 
 namespace {
