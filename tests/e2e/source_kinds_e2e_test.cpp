@@ -83,6 +83,16 @@ TEST(SourceKinds, TheProgramDiskInEveryFormEndsAsFromTheRawImage) {
   }
 }
 
+TEST(SourceKinds, ACompressedFileWithoutAnImageIsABadMedium) {
+  TempDir work;
+  e2e::WriteFile(work.str(), "notes.gz", testing_support::GzipOf("only notes\n"), 631152000);
+  auto run = RunBinary(work, {"-A", work.str() + "/notes.gz"}, "Enter\n");
+  EXPECT_EQ(run.status, 64);
+  EXPECT_NE(run.stderrText.find("notes.gz is a compressed file that holds no disk image"),
+            std::string::npos)
+      << run.stderrText;
+}
+
 // A 160K disk as DOS 1 formatted it: the same files arrive as from the disk
 // with its parameter block.
 TEST(SourceKinds, AnEarlyDiskWithoutParameterBlockInstallsAsTheSameDiskWithOne) {
