@@ -2,7 +2,6 @@
 // the text screen, and the gallery links every page in order.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,38 +42,61 @@ class Gallery : public e2e::DemoScreens {
   std::string browser_;
 };
 
+// Every occurrence of before"VALUE" in text, the values in order.
+std::vector<std::string> Values(const std::string& text, const std::string& before) {
+  std::vector<std::string> out;
+  for (size_t at = text.find(before); at != std::string::npos; at = text.find(before, at + 1)) {
+    size_t start = at + before.size(), end = text.find('"', start);
+    if (end == std::string::npos) break;
+    out.push_back(text.substr(start, end - start));
+  }
+  return out;
+}
+
 // The text of the element <pre class="screen">: tags dropped, entities read.
 std::string ScreenText(const std::string& dom) {
-  size_t start = dom.find("<pre class=\"screen\">");
+  const std::string open = "<pre class=\"screen\">";
+  size_t start = dom.find(open);
   size_t end = dom.find("</pre>", start);
   if (start == std::string::npos || end == std::string::npos) return "";
-  std::string inner = dom.substr(start + 20, end - start - 20);
-  inner = std::regex_replace(inner, std::regex("<[^>]*>"), "");
-  const std::pair<const char*, const char*> entities[] = {
+  std::string text;
+  bool inTag = false;
+  for (size_t i = start + open.size(); i < end; ++i) {
+    if (dom[i] == '<') inTag = true;
+    if (!inTag) text += dom[i];
+    if (dom[i] == '>') inTag = false;
+  }
+  const std::pair<std::string, std::string> entities[] = {
       {"&lt;", "<"}, {"&gt;", ">"}, {"&nbsp;", "\xC2\xA0"}, {"&quot;", "\""}, {"&amp;", "&"}};
-  for (const auto& [from, to] : entities) inner = std::regex_replace(inner, std::regex(from), to);
+  std::string read;
+  for (size_t i = 0; i < text.size();) {
+    bool entity = false;
+    for (const auto& [from, to] : entities) {
+      if (text.compare(i, from.size(), from) == 0) {
+        read += to;
+        i += from.size();
+        entity = true;
+        break;
+      }
+    }
+    if (!entity) read += text[i++];
+  }
   // The text screen drops trailing blanks.
   std::string out, line;
-  for (size_t i = 0; i <= inner.size(); ++i) {
-    if (i == inner.size() || inner[i] == '\n') {
+  for (size_t i = 0; i <= read.size(); ++i) {
+    if (i == read.size() || read[i] == '\n') {
       while (!line.empty() && line.back() == ' ') line.pop_back();
       out += line + "\n";
       line.clear();
     } else {
-      line += inner[i];
+      line += read[i];
     }
   }
   return out;
 }
 
 std::vector<std::string> Links(const std::string& dom, const std::string& rel) {
-  std::vector<std::string> out;
-  std::regex link(rel.empty() ? "<a href=\"([^\"]*)\""
-                              : "<a rel=\"" + rel + "\" href=\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(dom.begin(), dom.end(), link); it != std::sregex_iterator();
-       ++it)
-    out.push_back((*it)[1]);
-  return out;
+  return Values(dom, rel.empty() ? "<a href=\"" : "<a rel=\"" + rel + "\" href=\"");
 }
 
 TEST_F(Gallery, PagesShowTheTextScreenAndLinkInOrder) {
@@ -96,13 +118,8 @@ TEST_F(Gallery, PagesShowTheTextScreenAndLinkInOrder) {
   }
   std::string index = Dom(dir + "/index.html");
   EXPECT_EQ(Links(index, ""), (std::vector<std::string>{pages[0], pages[1], pages[2]}));
-  std::regex picture("<img src=\"([^\"]*)\"");
-  std::vector<std::string> pictures;
-  for (auto it = std::sregex_iterator(index.begin(), index.end(), picture);
-       it != std::sregex_iterator(); ++it) {
-    pictures.push_back((*it)[1]);
-    EXPECT_TRUE(e2e::Exists(dir + "/" + pictures.back()));
-  }
+  std::vector<std::string> pictures = Values(index, "<img src=\"");
+  for (const std::string& picture : pictures) EXPECT_TRUE(e2e::Exists(dir + "/" + picture));
   EXPECT_EQ(pictures, (std::vector<std::string>{"0001.png", "0002.png", "0003.png"}));
 }
 
