@@ -197,10 +197,7 @@ void InstallAll(const char* from) {
   for (bool more = DosFindFirst(pattern, 0x03); more; more = DosFindNext()) {
     char path[kPathSize];
     std::snprintf(path, sizeof path, "%s%.12s", from, found.name);
-    if (StageFile(path, 0)) continue;
-    do {
-      FlushCopies();
-    } while (!StageFile(nullptr, 0));
+    CopyWholeFile(path, 0);
   }
   FlushCopies();
 }

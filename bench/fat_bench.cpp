@@ -29,8 +29,7 @@
 #include "dos/dos.h"
 #include "install/state.h"
 #include "machine/machine.h"
-#include "tui/message.h"
-#include "tui/video.h"
+#include "support/program_rig.h"
 
 extern char** environ;
 
@@ -139,29 +138,22 @@ double MtoolsExtract(const fs::path& image, const fs::path& dir) {
 double RunMachine(const machine::MachineConfig& config, const char* from, const char* to) {
   auto start = Clock::now();
   {
-    machine::Machine m(config);
-    m.presenter = std::make_unique<QuietPresenter>();
-    machine::SetCurrent(&m);
-    ResetInstallState();
-    ResetVideoState();
-    ResetHelpState();
-    dosMajorVersion = 3;
-    m.dos.SetStartDirectory(from);
-    ScrInit();
-    std::snprintf(sourceDir, sizeof sourceDir, "%s", from);
-    std::snprintf(destPath, sizeof destPath, "%s", to);
-    destDrive = to[0];
-    destDriveNumber = int16_t(to[0] - 'A' + 1);
-    destIsFloppy = to[0] <= 'B';
-    destClassKnown = 1;
-    destClass = destIsFloppy ? 1 : 3;
+    testing_support::ProgramRig rig(config);
+    rig.m().presenter = std::make_unique<QuietPresenter>();
+    rig.StartIn(from);
+    rig.StartScreen();
+    rig.Destination(to);
+    // The floppy's class as its first new disk would give it.
+    if (destIsFloppy) {
+      destClassKnown = 1;
+      destClass = 1;
+    }
     try {
       bench::InstallAll(from);
     } catch (const machine::ProgramExit& e) {
       std::fprintf(stderr, "fat_bench: the copy engine ended with status %d\n", e.status);
       std::exit(1);
     }
-    machine::SetCurrent(nullptr);
   }
   return std::chrono::duration<double>(Clock::now() - start).count();
 }

@@ -12,6 +12,7 @@
 #include "install/state.h"
 #include "tui/message.h"
 #include "tui/printf.h"
+#include "tui/video.h"
 
 int StageFile(const char* name, int level) {
   if (sameDrive) CheckSourceDisk();
@@ -28,7 +29,7 @@ int StageFile(const char* name, int level) {
     SeekFile(file->handle, file->readOffset, 0);
   }
 
-  ScrPrintf("%p%cReading: %-12s", 7, 7, 15, BaseName(file->sourceName));
+  ScrPrintf("%p%cReading: %-12s", 7, 7, kAttrBright, BaseName(file->sourceName));
 
   file->bufferedBytes = 0;
   file->bufferPos = NormalizeFar(CopyNextWrite());

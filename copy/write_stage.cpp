@@ -12,6 +12,7 @@
 #include "install/state.h"
 #include "tui/message.h"
 #include "tui/printf.h"
+#include "tui/video.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void WriteFile(CopyFile* file) {
     file->created = 1;
   }
 
-  ScrPrintf("%p%cWriting: %-12s", 7, 7, 15, BaseName(file->sourceName));
+  ScrPrintf("%p%cWriting: %-12s", 7, 7, kAttrBright, BaseName(file->sourceName));
 
   while (file->bufferedBytes > 0) {
     uint16_t n = file->bufferedBytes < kMaxTransfer ? uint16_t(file->bufferedBytes) : kMaxTransfer;
@@ -103,16 +104,23 @@ void FlushCopies() {
   while (file) {
     // Before the first new disk the class is unknown: the disk in the drive,
     // which the file goes to, tells it.
-    if (file->level != 0 && !destClassKnown) SetDestClass(destDrive);
+    if (file->level != kAnyClass && !destClassKnown) SetDestClass(destDrive);
     // A file for a larger destination than this one is read and then dropped.
-    if (file->level == 0 || file->level <= destClass) WriteFile(file);
+    if (file->level == kAnyClass || file->level <= destClass) WriteFile(file);
     if (file->readOffset != file->fileSize) break;
     file = ReleaseCopy(file);
   }
 
   ResetCopyBuffer();
   DosSetDrive(savedDrive);
-  ScrPrintf("%p%c%r ", 7, 7, 15, 25);
+  ScrPrintf("%p%c%r ", 7, 7, kAttrBright, 25);
+}
+
+void CopyWholeFile(const char* path, int level) {
+  if (StageFile(path, level)) return;
+  do {
+    FlushCopies();
+  } while (!StageFile(nullptr, level));
 }
 
 CopyFile* ReleaseCopy(CopyFile* record) {

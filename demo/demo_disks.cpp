@@ -4,14 +4,17 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/printer_disk.h"
@@ -266,13 +269,38 @@ fs::path FreshDisk(const fs::path& out, const char* name) {
   return disk;
 }
 
+// An argument as a shell reads it back: in single quotes unless it is plain.
+std::string Quote(const std::string& arg) {
+  bool plain = !arg.empty();
+  for (char c : arg)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("_./,=:+-", c)) plain = false;
+  if (plain) return arg;
+  std::string quoted = "'";
+  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// -X PATH,SETTINGS for each medium (a comma of the path doubled), quoted for the shell.
+std::string Media(const std::string& out, char drive,
+                  const std::vector<std::pair<std::string, std::string>>& media) {
+  std::string args;
+  for (const auto& [name, settings] : media) {
+    std::string path;
+    for (char c : out + "/" + name) path += c == ',' ? std::string(",,") : std::string(1, c);
+    args += std::string(" -") + drive + " " + Quote(path + settings);
+  }
+  return args;
+}
+
 void WriteCommands(const std::string& out) {
-  std::string sources = "-A " + out + "/program,label=PROGRAM -A " + out +
-                        "/printer,label=PRINTER -A " + out + "/utility,label=UTILITY -A " + out +
-                        "/sample,label=SAMPLE";
-  std::string blanks;
-  for (int i = 1; i <= 3; ++i)
-    blanks += " -B " + out + "/blank" + std::to_string(i) + ",format=360K";
+  std::string sources = Media(out, 'A',
+                              {{"program", ",label=PROGRAM"},
+                               {"printer", ",label=PRINTER"},
+                               {"utility", ",label=UTILITY"},
+                               {"sample", ",label=SAMPLE"}});
+  std::vector<std::pair<std::string, std::string>> blanks;
+  for (int i = 1; i <= 3; ++i) blanks.push_back({"blank" + std::to_string(i), ",format=360K"});
+  std::string harddisk = Media(out, 'C', {{"harddisk", ""}});
   std::ofstream f(fs::path(out) / "commands.txt", std::ios::trunc);
   f << "Tarnwell 3 demo installation disks\n"
        "\n"
@@ -280,31 +308,21 @@ void WriteCommands(const std::string& out) {
        "each disk by its label. Change disks with F12, or add --auto-disks.\n"
        "\n"
        "Installation onto a hard disk (C:\\TARN3 in "
-    << out
-    << "/harddisk):\n"
-       "\n"
-       "  tarninst "
-    << sources << " -C " << out
-    << "/harddisk\n"
-       "\n"
+    << out << "/harddisk):\n\n  tarninst" << sources << harddisk
+    << "\n\n"
        "Installation onto 360K floppies in drive B: (answer B: at the destination):\n"
-       "\n"
-       "  tarninst "
-    << sources << blanks
-    << "\n"
-       "\n"
+       "\n  tarninst"
+    << sources << Media(out, 'B', blanks)
+    << "\n\n"
        "The same without a hard disk and with one floppy drive, the disks changed\n"
        "by the machine:\n"
-       "\n"
-       "  tarninst --auto-disks "
-    << sources;
-  for (int i = 1; i <= 3; ++i) f << " -A " << out << "/blank" << i << ",format=360K";
-  f << "\n"
-       "\n"
+       "\n  tarninst --auto-disks"
+    << sources << Media(out, 'A', blanks)
+    << "\n\n"
        "Adding printers later, from the installed directory:\n"
-       "\n"
-       "  tarninst -A "
-    << out << "/printer,label=PRINTER -C " << out << "/harddisk --start C:\\TARN3\\TARNINST.EXE\n";
+       "\n  tarninst"
+    << Media(out, 'A', {{"printer", ",label=PRINTER"}}) << harddisk << " --start "
+    << Quote("C:\\TARN3\\TARNINST.EXE") << "\n";
 }
 
 }  // namespace

@@ -43,13 +43,13 @@ uint8_t CriticalError(uint8_t ah, uint8_t al, uint16_t di) {
   SaveRegion(&criticalRect, save);
   SelectWindow(&criticalWindow);
 
-  ScrPrintf("%c%wd%p%l", 0x4F, 0, 0, 38, 4, 4, 1);
+  ScrPrintf("%c%wd%p%l", kAttrErrorBox, 0, 0, 38, 4, 4, 1);
   // DOS 3 has codes above 12; they are reported as the general failure.
   unsigned code = di & 0xFF;
   if (code > 12) code = 12;
-  ScrPrintf("%c%s.", 0x4F, criticalMessages[code]);
+  ScrPrintf("%c%s.", kAttrErrorBox, criticalMessages[code]);
   if (!(ah & 0x80)) ScrPrintf(" Drive %g:", 'A' + al);
-  ScrPrintf("\r%[R]etry or %[A]bort: %z", 0x4B, 0x4B);
+  ScrPrintf("\r%[R]etry or %[A]bort: %z", kAttrCriticalKeys, kAttrCriticalKeys);
 
   uint8_t action = 0;
   while (action == 0) {

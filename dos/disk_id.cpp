@@ -91,14 +91,14 @@ void SetDestClass(char drive) {
   switch (GetMediaClass(drive)) {
     case 0xF0:
     case 0xF8:
-      destClass = 3;
+      destClass = kVeryHighClass;
       break;
     case 0x35:
     case 0xF9:
-      destClass = 2;
+      destClass = kHighClass;
       break;
     default:
-      destClass = 1;
+      destClass = kLowClass;
       break;
   }
   destClassKnown = 1;

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.heap = 256 * 1024;
   machine::Machine m(config);
   machine::SetCurrent(&m);
-  ResetInstallState();
+  ResetProgramState();
   size_t before = HeapAvailable();
   try {
     BuildPrinterList("C:\\");

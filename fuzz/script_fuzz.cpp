@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   machine::Machine m(config);
   machine::SetCurrent(&m);
   m.dos.SetStartDirectory("C:\\");
-  ResetInstallState();
+  ResetProgramState();
   try {
     LoadScript();
   } catch (const machine::ProgramExit&) {

@@ -10,7 +10,7 @@
 
 void AbortInstall(int errorClass, const char* text) {
   ScrollWindow(0);
-  ScrPrintf("%c%p%l", 7, 0, 0);
+  ScrPrintf("%c%p%l", kAttrNormal, 0, 0);
   switch (errorClass) {
     case kOutOfMemory: {
       // %d shows a 16-bit value; a larger free count shows as its largest.
@@ -31,7 +31,7 @@ void AbortInstall(int errorClass, const char* text) {
     default:
       break;
   }
-  ScrPrintf("\r\r%c--- Installation aborted. ---\r%z", 0x0C);
+  ScrPrintf("\r\r%c--- Installation aborted. ---\r%z", kAttrAborted);
   ShowCursor();
   DosExit(uint8_t(errorClass));
 }
@@ -44,9 +44,9 @@ void FinishInstall() {
   DosChangeDir(destPath);
 
   ScrollWindow(0);
-  ScrPrintf("%c%p%l--- Installation complete. ---\r\r", 0x0E, 0, 0);
+  ScrPrintf("%c%p%l--- Installation complete. ---\r\r", kAttrCompleted, 0, 0);
   if (freshInstall) {
-    ScrPrintf("%cTarnwell 3 has been successfully installed.  The only task\r", 0x07);
+    ScrPrintf("%cTarnwell 3 has been successfully installed.  The only task\r", kAttrNormal);
     ScrPrintf("remaining is to configure the program for your specific printer,\r");
     ScrPrintf("printer port, and paper size.  Consult the manual or the program's\r");
     ScrPrintf("on-line help for instructions.\r\r");
@@ -55,12 +55,12 @@ void FinishInstall() {
       ScrPrintf("place the new program disk in drive %g:\r", destDrive);
       ScrPrintf("and ");
     }
-    ScrPrintf("type:\r\r     %cTARN\r\r", 0x03);
+    ScrPrintf("type:\r\r     %cTARN\r\r", kAttrCaption);
   } else {
-    ScrPrintf("%cIf you have selected a printer, you will have to configure\r", 0x07);
+    ScrPrintf("%cIf you have selected a printer, you will have to configure\r", kAttrNormal);
     ScrPrintf("Tarnwell 3 for that printer.  Consult the manual for\r");
     ScrPrintf("instructions.  To run Tarnwell 3 now, type:\r\r");
-    ScrPrintf("     %cTARN\r\r", 0x03);
+    ScrPrintf("     %cTARN\r\r", kAttrCaption);
   }
   ScrPrintf("%z");
   ShowCursor();

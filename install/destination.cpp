@@ -13,39 +13,31 @@
 
 namespace {
 
-void WaitForEnter() {
-  ShowCursor();
-  FlushKeys();
-  while (GetKey("") != kKeyEnter) {
-  }
-  HideCursor();
-}
-
 bool OneFloppyMachine() { return char(equipment >> 8) == 'A'; }
 
 void EditAnswer() {
   ClearWorkArea();
-  ScrPrintf("%cEnter the destination drive and path for Tarnwell 3:\r%z", 7);
+  ScrPrintf("%cEnter the destination drive and path for Tarnwell 3:\r%z", kAttrNormal);
   int col, row;
   GetOutputPos(&col, &row);
-  ScrPrintf("\r\rYou can accept the name above by pressing %[ Enter ], or type a\r", 0x70);
+  ScrPrintf("\r\rYou can accept the name above by pressing %[ Enter ], or type a\r", kAttrReverse);
   ScrPrintf("new drive and path by backspacing over the existing one. Tarnwell\r");
   ScrPrintf("3 and other files will be copied to the drive and sub-\r");
   ScrPrintf("directory that you specify.");
   SetOutputPos(col, row);
   InputLine(destPath, 57);
-  ScrPrintf("%c%w", 7, 7, 10, 68, 4);
+  ScrPrintf("%c%w", kAttrNormal, 7, 10, 68, 4);
 }
 
 // A directory on a hard disk must exist or be made now; false to ask again.
 bool UseFixedDirectory() {
   destClassKnown = 1;
   destIsFloppy = 0;
-  destClass = 3;
+  destClass = kVeryHighClass;
   if (DosChangeDir(destPath)) return true;
-  ScrPrintf("%c%pThe directory, %s, does not exist.%r \r", 7, 7, 10, destPath, 20);
+  ScrPrintf("%c%pThe directory, %s, does not exist.%r \r", kAttrNormal, 7, 10, destPath, 20);
   ScrPrintf("Would you like to create it? (Y/N): %z");
-  if ((GetChoice("^YN", nullptr) & 0xFF) == 'N') return false;
+  if (!AnswerYesNo()) return false;
   ScrPrintf("%g", 'Y');
   if (DosMakeDir(destPath) && DosChangeDir(destPath)) return true;
   ShowMessage("Cannot create that directory!");
@@ -59,7 +51,7 @@ void UseFloppy() {
   if (destDrive == 'B' && OneFloppyMachine()) destDrive = 'A';
   destIsFloppy = 1;
   destClassKnown = 0;
-  destClass = 0;
+  destClass = kAnyClass;
 }
 
 void FloppyWarning() {
@@ -74,9 +66,9 @@ void FloppyWarning() {
   ScrPrintf("%r 5-1/4  1.2M%r 1\r", 16, 8);
   ScrPrintf("%r 3-1/2  720K%r 1\r", 16, 8);
   ScrPrintf("%r 3-1/2  1.4M%r 1\r\r", 16, 8);
-  ScrPrintf("If you do not have these disks ready now, press %[ Ctrl-C ]\r", 0x70);
+  ScrPrintf("If you do not have these disks ready now, press %[ Ctrl-C ]\r", kAttrReverse);
   ScrPrintf("to exit this program, and then use the DOS format command to\r");
-  ScrPrintf("prepare them.  Otherwise, press %[ Enter ] to continue:%z", 0x70);
+  ScrPrintf("prepare them.  Otherwise, press %[ Enter ] to continue:%z", kAttrReverse);
   WaitForEnter();
   ClearWorkArea();
 }

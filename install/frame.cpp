@@ -33,6 +33,8 @@ const char* const welcomeAddLines[] = {
 
 namespace {
 
+constexpr int kLine = 0xC4;  // the single horizontal line of the PC character set
+
 struct KeyHelp {
   int column;
   const char* text;
@@ -49,26 +51,26 @@ const KeyHelp kKeyHelps[] = {
 
 void TitleScreen() {
   Rect screen = {0, 0, uint8_t(ScreenColumns() - 1), 24};
-  ClearArea(&screen, 7);
+  ClearArea(&screen, kAttrNormal);
   ScrPrintf("%ws%ws", 0, 1, 80, 24, 3, 5, 74, 19);
-  ScrPrintf("%c%wd", 0x60, 5, 0, 70, 5);
-  PrintCentred(1, "INSTALLATION PROGRAM for Tarnwell 3", 0x6E);
-  PrintCentred(2, "Version 1.03", 0x6F);
+  ScrPrintf("%c%wd", kAttrTitleBox, 5, 0, 70, 5);
+  PrintCentred(1, "INSTALLATION PROGRAM for Tarnwell 3", kAttrTitle);
+  PrintCentred(2, "Version 1.03", kAttrVersion);
   HelpMsg(freshInstall ? welcomeFreshLines : welcomeAddLines);
   ShowKeyHelp(2);
 }
 
 void ShowStep(const char* caption) {
-  ScrPrintf("%c%p%r%g", 7, 6, 5, 40, 0xC4);
-  if (caption) ScrPrintf("%p%[ %s ]", 6, 5, 3, caption);
+  ScrPrintf("%c%p%r%g", kAttrNormal, 6, 5, 40, kLine);
+  if (caption) ScrPrintf("%p%[ %s ]", 6, 5, kAttrCaption, caption);
 }
 
 void ShowKeyHelp(int type) {
-  ScrPrintf("%c%p%r%g", 7, 6, 24, 68, 0xC4);
+  ScrPrintf("%c%p%r%g", kAttrNormal, 6, 24, 68, kLine);
   if (type < 1 || type > 3) return;
   const KeyHelp& help = kKeyHelps[type - 1];
-  ScrPrintf("%c%p", 7, help.column, 24);
-  ScrPrintf(help.text, 0x70, 0x70, 0x70, 0x70, 0x70);
+  ScrPrintf("%c%p", kAttrNormal, help.column, 24);
+  ScrPrintf(help.text, kAttrReverse, kAttrReverse, kAttrReverse, kAttrReverse, kAttrReverse);
 }
 
 void PrintCentred(int row, const char* text, int attr) {
@@ -78,6 +80,6 @@ void PrintCentred(int row, const char* text, int attr) {
 }
 
 void ClearWorkArea() {
-  ClearArea(&workArea, 7);
-  ScrPrintf("%c%p%l", 7, 7, 7);
+  ClearArea(&workArea, kAttrNormal);
+  ScrPrintf("%c%p%l", kAttrNormal, 7, 7);
 }

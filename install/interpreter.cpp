@@ -25,17 +25,9 @@ namespace {
 // Find first and find next: normal, read-only and hidden files.
 constexpr uint8_t kFileMask = 0x03;
 
-void StageWhole(const char* path, int level) {
-  if (StageFile(path, level)) return;
-  // The buffer filled first: write it out and go on with the same file.
-  do {
-    FlushCopies();
-  } while (!StageFile(nullptr, level));
-}
-
 void CopyFiles(const ScriptCommand* cmd) {
-  if (cmd->media == 2 && destIsFloppy) return;
-  if (cmd->level != 0 && destClassKnown && cmd->level > destClass) return;
+  if (cmd->media == kFixed && destIsFloppy) return;
+  if (cmd->level != kAnyClass && destClassKnown && cmd->level > destClass) return;
   ShowStep("Copying files");
   if (!cmd->name) return;
   // When source and destination share the drive, a write leaves the copy disk
@@ -54,7 +46,7 @@ void CopyFiles(const ScriptCommand* cmd) {
     if (std::strlen(dir) + 1 + std::strlen(name) < size_t(kPathSize)) {
       char path[kPathSize];
       CopyBounded(path, dir, sizeof path);
-      StageWhole(AppendPath(path, name), cmd->level);
+      CopyWholeFile(AppendPath(path, name), cmd->level);
     }
     // Staging and writing use the DTA for searches of their own.
     DosSetDta(&found);
@@ -62,10 +54,10 @@ void CopyFiles(const ScriptCommand* cmd) {
 }
 
 void NewDisk(const ScriptCommand* cmd) {
-  if (cmd->media == 1 && destIsFloppy) newDiskPending = 1;
+  if (cmd->media == kRemovable && destIsFloppy) newDiskPending = 1;
   // Only on floppies: a hard disk's root is never empty, so a new disk would be
   // asked for there in vain (and the disk relabelled).
-  if (cmd->level != 0 && destClassKnown && cmd->level == destClass && destIsFloppy)
+  if (cmd->level != kAnyClass && destClassKnown && cmd->level == destClass && destIsFloppy)
     newDiskPending = 1;
   if (newDiskPending && stagedFiles) FlushCopies();
   currentSubdir[0] = '\0';
@@ -86,7 +78,7 @@ const char* FittedDiskName(const char* prompt) {
 bool NextDisk(const ScriptCommand* cmd) {
   FlushCopies();
   ShowStep(nullptr);
-  if (cmd->media == 2 && destIsFloppy) return true;
+  if (cmd->media == kFixed && destIsFloppy) return true;
   if (SameLabel(cmd->name, "PRINTER    ")) {
     ShowStep("Select Printer");
     ShowPrinterInfo();
@@ -95,14 +87,10 @@ bool NextDisk(const ScriptCommand* cmd) {
   if (SameLabel(cmd->name, "SAMPLE     ") && !OfferSamples()) return false;
 
   ShowStep("Next disk");
-  ScrPrintf("%pPlace %[%s] in drive %g: and press %[ Enter ]:%z", 10, 17, 0x03,
-            FittedDiskName(cmd->prompt), sourceDir[0], 0x70);
+  ScrPrintf("%pPlace %[%s] in drive %g: and press %[ Enter ]:%z", 10, 17, kAttrCaption,
+            FittedDiskName(cmd->prompt), sourceDir[0], kAttrReverse);
   AnnounceDisk(sourceDir[0], kWaitLabel, cmd->name, cmd->prompt);
-  ShowCursor();
-  FlushKeys();
-  while (GetKey("") != kKeyEnter) {
-  }
-  HideCursor();
+  WaitForEnter();
 
   const char* label = GetVolumeLabel(sourceDir[0]);
   while (!label || !SameLabel(label, cmd->name)) {
@@ -118,9 +106,9 @@ bool NextDisk(const ScriptCommand* cmd) {
 
 void Subdir(const ScriptCommand* cmd) {
   FlushCopies();
-  if (cmd->media == 2 && destIsFloppy) return;
+  if (cmd->media == kFixed && destIsFloppy) return;
   // Unlike a file line, an undetermined class counts as 0 here.
-  if (cmd->level != 0 && cmd->level > destClass) return;
+  if (cmd->level != kAnyClass && cmd->level > destClass) return;
   if (cmd->name)
     CopyBounded(currentSubdir, cmd->name, sizeof currentSubdir);
   else
@@ -192,8 +180,8 @@ int OfferSamples() {
   ScrPrintf("\r\rWould you like these sample files copied? (Y/N):%z");
   ShowCursor();
   FlushKeys();
-  KeyCode answer = GetChoice("^YN", nullptr);
-  ScrPrintf("%g", answer & 0xFF);
+  bool yes = AnswerYesNo();
+  ScrPrintf("%g", yes ? 'Y' : 'N');
   HideCursor();
-  return (answer & 0xFF) == 'Y' ? 1 : 0;
+  return yes ? 1 : 0;
 }

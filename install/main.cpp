@@ -10,6 +10,10 @@ int main(int argc, char** argv) {
     std::fputs(machine::UsageText(), stdout);
     return 0;
   }
+  if (cl.version) {
+    std::fputs("tarninst " TARN_VERSION "\n", stdout);
+    return 0;
+  }
   if (!cl.error.empty()) {
     std::fprintf(stderr, "tarninst: %s\nTry 'tarninst --help' for more information.\n",
                  cl.error.c_str());

@@ -51,8 +51,13 @@ void FindSource(char* programPath) {
   }
 }
 
+void ReadEquipment() {
+  uint16_t word = BiosEquipment();
+  equipment = uint16_t((word & 0xFF) | (('A' + ((word >> 6) & 3)) << 8));
+}
+
 int InstallerMain(int argc, char** argv) {
-  ResetInstallState();
+  ResetProgramState();
   dosMajorVersion = DosVersionMajor();
   if (dosMajorVersion < 2) DosExit(1);
 
@@ -60,8 +65,7 @@ int InstallerMain(int argc, char** argv) {
   SetColorDisplay(0);
   DosSetBreakVector(CtrlCHandler);
   InstallCriticalError();
-  uint16_t word = BiosEquipment();
-  equipment = uint16_t((word & 0xFF) | (('A' + ((word >> 6) & 3)) << 8));
+  ReadEquipment();
 
   // argv[0] is cut in place; a copy keeps the bound of DOS's 128-byte command path.
   char programPath[kPathSize] = {};

@@ -6,3 +6,6 @@ int InstallerMain(int argc, char** argv);
 // Decides the run mode from the program's path (cut in place) and sets
 // sourceDir, freshInstall and destPath.
 void FindSource(char* programPath);
+
+// Records the BIOS equipment byte and the letter of the last floppy drive.
+void ReadEquipment();

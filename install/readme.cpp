@@ -114,7 +114,7 @@ void ViewReadme() {
   }
   ScrPrintf("Would you like to view the README file? (Y/N):%z");
   ShowCursor();
-  if ((GetChoice("^YN", nullptr) & 0xFF) != 'Y') {
+  if (!AnswerYesNo()) {
     ShowKeyHelp(2);
     return;
   }
@@ -122,16 +122,13 @@ void ViewReadme() {
 
   if (destIsFloppy) {
     ScrPrintf("%pPlace your new Program Disk in drive %g: and press %[ Enter ]:%z", 10, 15,
-              destDrive, 0x70);
+              destDrive, kAttrReverse);
     char readmePath[kPathSize];
     std::memcpy(readmePath, destPath, kPathSize);
     readmePath[kPathSize - 1] = '\0';
     AppendPath(readmePath, kReadmeName);
     AnnounceDisk(destDrive, kWaitFile, readmePath, "new Program Disk");
-    FlushKeys();
-    while (GetKey("") != kKeyEnter) {
-    }
-    HideCursor();
+    WaitForEnter();
     EnterDestination();
     while (!FileExists(kReadmeName)) ShowMessage(kWrongDisk);
     AnnounceDisk(destDrive, kWaitNone, nullptr, nullptr);

@@ -107,11 +107,16 @@ struct Keyword {
 };
 
 const Keyword kKeywords[] = {
-    {"@Removable", &ScriptCommand::media, 1},   {"@Fixed", &ScriptCommand::media, 2},
-    {"@Low", &ScriptCommand::level, 1},         {"@High", &ScriptCommand::level, 2},
-    {"@VeryHigh", &ScriptCommand::level, 3},    {"@NewDisk", &ScriptCommand::kind, kNewDisk},
-    {"@Next", &ScriptCommand::kind, kNextDisk}, {"@Subdir", &ScriptCommand::kind, kSubdir},
-    {"@Select", &ScriptCommand::kind, kSelect}, {"@CopyKmxs", &ScriptCommand::kind, kCopyKmxs},
+    {"@Removable", &ScriptCommand::media, kRemovable},
+    {"@Fixed", &ScriptCommand::media, kFixed},
+    {"@Low", &ScriptCommand::level, kLowClass},
+    {"@High", &ScriptCommand::level, kHighClass},
+    {"@VeryHigh", &ScriptCommand::level, kVeryHighClass},
+    {"@NewDisk", &ScriptCommand::kind, kNewDisk},
+    {"@Next", &ScriptCommand::kind, kNextDisk},
+    {"@Subdir", &ScriptCommand::kind, kSubdir},
+    {"@Select", &ScriptCommand::kind, kSelect},
+    {"@CopyKmxs", &ScriptCommand::kind, kCopyKmxs},
 };
 
 }  // namespace
@@ -128,8 +133,8 @@ ScriptCommand* NewCmd(ScriptCommand* previous) {
 
 void parse(ScriptCommand* cmd, char* line) {
   char* cursor = line;
-  cmd->media = 0;
-  cmd->level = 0;
+  cmd->media = kAnyMedia;
+  cmd->level = kAnyClass;
   for (char* token = NextToken(&cursor); token; token = NextToken(&cursor)) {
     if (token[0] != '@') {
       cmd->kind = kFileSpec;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "install/state.h"
+
 enum ScriptKind : int16_t {
   kFileSpec = 0,
   kNewDisk = 1,
@@ -13,11 +15,18 @@ enum ScriptKind : int16_t {
   kCopyKmxs = 5,
 };
 
+// A line's media condition.
+enum ScriptMedia : int16_t {
+  kAnyMedia = 0,
+  kRemovable = 1,  // @Removable
+  kFixed = 2,      // @Fixed
+};
+
 struct ScriptCommand {
   ScriptCommand* next;
   int16_t kind;
-  int16_t media;  // 0 none, 1 @Removable, 2 @Fixed
-  int16_t level;  // 0 none, 1 @Low, 2 @High, 3 @VeryHigh
+  int16_t media;  // a ScriptMedia
+  int16_t level;  // a CapacityClass: @Low, @High, @VeryHigh
   char* name;
   char* prompt;
 };

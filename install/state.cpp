@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "dos/disk_id.h"
 #include "printers/selection.h"
+#include "tui/message.h"
+#include "tui/video.h"
 
 int16_t freshInstall;
 uint16_t equipment;
@@ -27,7 +30,7 @@ char copyDiskLabel[6] = "TARN0";
 DriverFile* driverFiles;
 PrinterModel* printerModels;
 
-void ResetInstallState() {
+void ResetProgramState() {
   freshInstall = 0;
   equipment = 0;
   std::memset(sourceDir, 0, sizeof sourceDir);
@@ -50,4 +53,7 @@ void ResetInstallState() {
   driverFiles = nullptr;
   printerModels = nullptr;
   printerList = nullptr;
+  dosMajorVersion = 0;
+  ResetVideoState();
+  ResetHelpState();
 }

@@ -26,7 +26,16 @@ extern int16_t destDriveNumber;  // 1 = A:, 0 in add-printers mode
 extern int16_t destIsFloppy;
 extern int16_t sameDrive;
 extern int16_t destClassKnown;
-extern int16_t destClass;  // 1 low, 2 high, 3 very high
+extern int16_t destClass;  // a CapacityClass
+
+// Capacity classes of destination media; a script line's level names the
+// least class it needs (kAnyClass: none).
+enum CapacityClass : int16_t {
+  kAnyClass = 0,
+  kLowClass = 1,
+  kHighClass = 2,
+  kVeryHighClass = 3,
+};
 extern char currentSubdir[kPathSize + 1];
 extern int16_t newDiskPending;
 extern char sourceVolume[12];  // 11 characters and a zero
@@ -38,6 +47,8 @@ extern char copyDiskLabel[6];  // "TARN0", advanced per disk
 extern DriverFile* driverFiles;
 extern PrinterModel* printerModels;
 
-// Puts every global back to its value at program load (tests run the program
-// more than once in one process).
-void ResetInstallState();
+// Puts the whole program's state back as it is at load: these globals and
+// those of the screen, the help window, the printer list and the DOS version.
+// The program's start calls it, and so does every harness that runs the
+// program more than once in one process.
+void ResetProgramState();

@@ -21,6 +21,8 @@ bool OnFloppy(OptionParse& p, std::string_view v) {
   if (v.empty()) return p.Fail(Opt(p) + " needs a medium or directory");
   MediumSpec mediumSpec;
   if (!ParseMedium(v, &mediumSpec, &p.cl.error)) return false;
+  if (mediumSpec.size || mediumSpec.partition)
+    return p.Fail("size= and partition= are hard-disk settings: " + mediumSpec.path);
   MachineConfig& c = p.cl.config;
   bool b = p.option[1] == 'B';
   (b ? c.boxB : c.boxA).push_back(mediumSpec);
@@ -32,8 +34,10 @@ bool OnFixed(OptionParse& p, std::string_view v) {
   char letter = p.option[1];
   for (const FixedDriveSpec& f : p.cl.config.fixed)
     if (f.letter == letter) return p.Fail(std::string("drive ") + letter + ": given twice");
-  if (v.empty()) return p.Fail(Opt(p) + " needs a directory");
-  p.cl.config.fixed.push_back({letter, std::string(v)});
+  if (v.empty()) return p.Fail(Opt(p) + " needs a directory or image");
+  MediumSpec mediumSpec;
+  if (!ParseFixedMedium(v, &mediumSpec, &p.cl.error)) return false;
+  p.cl.config.fixed.push_back({letter, mediumSpec.path, mediumSpec});
   return true;
 }
 
@@ -216,8 +220,8 @@ const Option kOptions[] = {
      OnFloppy},
     {"-B", "MEDIUM", "the same for drive B: (gives the machine two floppy drives)", OnFloppy},
     {.name = "-C",
-     .argument = "DIR",
-     .help = "a fixed disk drive backed by a host directory",
+     .argument = "DISK",
+     .help = "a fixed disk: a host directory or a hard-disk image",
      .handler = OnFixed,
      .lastLetter = 'Z'},
     {"--floppies", "1|2", "floppy drives in the BIOS equipment word", OnFloppies},
@@ -233,11 +237,18 @@ const Option kOptions[] = {
              "MEDIUM is a floppy image file or a host directory, with optional settings:\n"
              "  PATH[,label=NAME][,format=160K|180K|320K|360K|720K|1.2M|1.44M][,ro][,new]\n"
              "  new creates a freshly formatted image file (never over an existing file);\n"
+             "  format= of an existing image must be its own;\n"
              "  a comma in PATH is written ,,\n"
+             "DISK is a host directory or a hard-disk image, with optional settings:\n"
+             "  PATH[,ro][,partition=1-4][,new[,size=SIZE]]\n"
+             "  new creates a partitioned, formatted image (size default 32M, at most 2048M).\n"
              "SIZE is a byte count with an optional K or M suffix.\n"
              "\n"
              "Unattended runs:"},
-    {"--keys", "FILE", "feed the keyboard from a key script instead of the terminal", OnKeys},
+    {"--keys", "FILE",
+     "feed the keyboard from a key script instead of the terminal\n"
+     "(- for standard input; a regular file of at most 16 MB)",
+     OnKeys},
     {"--screen", "FILE", "write the screen as it stands at exit", OnScreen},
     {"--screens", "DIR", "write the screen at every key wait (0001.txt, 0002.txt, ...)", OnScreens},
     {"--screen-format", "LIST",
@@ -265,7 +276,7 @@ const Option kOptions[] = {
     {"--record", "FILE", "record the screen as the terminal shows it (asciicast v2)", OnRecord},
     {.help = "\nInformation:"},
     {.name = "--help", .help = "show this text", .handler = OnHelp, .alias = "-h"},
-    {"--version", nullptr, "show the version", OnVersion},
+    {"--version", nullptr, "print the version: tarninst VERSION", OnVersion},
     {.help = "\n"
              "Environment:\n"
              "  NO_COLOR         set and not empty: no colours in the terminal, only bold,\n"

@@ -61,6 +61,20 @@ bool ApplySetting(std::string_view setting, MediumSpec* mediumSpec, std::string*
       }
     }
     mediumSpec->label = label;
+  } else if (setting.substr(0, 5) == "size=") {
+    size_t size = 0;
+    if (!ParseSize(setting.substr(5), &size)) {
+      *error = "size= of medium " + mediumSpec->path + " takes a size like 32M";
+      return false;
+    }
+    mediumSpec->size = size;
+  } else if (setting.substr(0, 10) == "partition=") {
+    std::string_view n = setting.substr(10);
+    if (n.size() != 1 || n[0] < '1' || n[0] > '4') {
+      *error = "partition= of medium " + mediumSpec->path + " takes 1, 2, 3 or 4";
+      return false;
+    }
+    mediumSpec->partition = n[0] - '0';
   } else if (setting.substr(0, 7) == "format=") {
     std::string format(setting.substr(7));
     const FloppyFormat* f = FindFloppyFormat(format);
@@ -120,6 +134,20 @@ bool ParseMedium(std::string_view text, MediumSpec* mediumSpec, std::string* err
     if (!ApplySetting(parts[i], mediumSpec, error)) return false;
   if (mediumSpec->create && mediumSpec->label) {
     *error = "a new medium has no label: " + mediumSpec->path;
+    return false;
+  }
+  if (mediumSpec->size && !mediumSpec->create) {
+    *error = "size= is the size of a new image: " + mediumSpec->path + " needs new";
+    return false;
+  }
+  return true;
+}
+
+bool ParseFixedMedium(std::string_view text, MediumSpec* mediumSpec, std::string* error) {
+  if (!ParseMedium(text, mediumSpec, error)) return false;
+  if (mediumSpec->label || mediumSpec->formatGiven) {
+    *error = "label= and format= are floppy settings; fixed disk " + mediumSpec->path +
+             " takes ro, new, size= and partition=";
     return false;
   }
   return true;

@@ -17,6 +17,10 @@ bool ParseInt(std::string_view text, int* out);
 // PATH[,label=NAME][,format=F][,ro][,new]; ",," in PATH stands for a comma.
 bool ParseMedium(std::string_view text, MediumSpec* mediumSpec, std::string* error);
 
+// A fixed disk, PATH[,ro][,partition=N][,new[,size=SIZE]]: a host directory
+// or a hard-disk image; the floppy settings are refused.
+bool ParseFixedMedium(std::string_view text, MediumSpec* mediumSpec, std::string* error);
+
 // "YYYY-MM-DD HH:MM:SS", a real date DOS can hold (1980 to 2107).
 bool IsClockText(std::string_view text);
 

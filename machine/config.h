@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +14,12 @@ enum class Display { kColor, kMono, kCga };
 enum class Charset { kAuto, kUtf8, kAcs, kAscii };
 
 // Formats of the --screens files, as bits of MachineConfig::screenFormats.
-enum ScreenFormatBit : unsigned { kScreenTxt = 1, kScreenPng = 2, kScreenHtml = 4, kScreenAnsi = 8 };
+enum ScreenFormatBit : unsigned {
+  kScreenTxt = 1,
+  kScreenPng = 2,
+  kScreenHtml = 4,
+  kScreenAnsi = 8
+};
 
 // One medium of a floppy drive's box, as the command line names it.
 struct MediumSpec {
@@ -21,13 +27,16 @@ struct MediumSpec {
   std::optional<std::string> label;  // label=, at most 11 characters
   std::string format = "1.44M";      // format=; a directory medium's geometry, a new image's format
   bool formatGiven = false;
-  bool readOnly = false;  // ro
-  bool create = false;    // new
+  bool readOnly = false;         // ro
+  bool create = false;           // new
+  std::optional<uint64_t> size;  // size=: a new hard-disk image's bytes
+  int partition = 0;             // partition=1..4 of a hard-disk image; 0: the first FAT one
 };
 
 struct FixedDriveSpec {
-  char letter;  // 'C' to 'Z'
-  std::string dir;
+  char letter;          // 'C' to 'Z'
+  std::string dir;      // the host directory or hard-disk image
+  MediumSpec medium{};  // its settings; the path is dir
 };
 
 // The emulated PC, as the command line describes it.
@@ -46,10 +55,10 @@ struct MachineConfig {
   size_t heap = 48 * 1024;
   bool autoDisks = false;
 
-  std::string keysFile;    // --keys: unattended when set
-  std::string screenFile;  // --screen
-  std::string screensDir;  // --screens
-  bool attrs = false;      // --attrs
+  std::string keysFile;                 // --keys: unattended when set
+  std::string screenFile;               // --screen
+  std::string screensDir;               // --screens
+  bool attrs = false;                   // --attrs
   unsigned screenFormats = kScreenTxt;  // --screen-format
 
   Charset charset = Charset::kAuto;  // --charset

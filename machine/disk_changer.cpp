@@ -137,7 +137,6 @@ std::string WantedDiskText(const DiskRequest& request) {
 
 void AnnounceWantedDisk(Machine& machine, const DiskRequest& request) {
   machine.wantedDisk = request;
-  SetWantedDisk(WantedDiskText(request).c_str());
   if (!machine.config.autoDisks || request.kind == DiskWant::kNone) return;
   FloppyDrive* drive = machine.drives.Floppy(request.drive);
   if (!drive) return;

@@ -1,9 +1,12 @@
 #include "machine/machine.h"
 
+#include <cctype>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <vector>
 
+#include "machine/frontend/key_script_file.h"
 #include "machine/media/open_medium.h"
 
 namespace machine {
@@ -44,7 +47,9 @@ Machine::Machine(const MachineConfig& cfg)
   drives.SetPhantomB(config.floppies < 2);
   for (const FixedDriveSpec& f : config.fixed) {
     std::string error;
-    std::shared_ptr<Medium> medium = OpenFixedMedium(f.dir, &error);
+    MediumSpec spec = f.medium;
+    spec.path = f.dir;
+    std::shared_ptr<Medium> medium = OpenFixedMedium(spec, &error);
     if (!medium) throw SetupError(error);
     drives.AddFixed(f.letter, std::move(medium));
   }
@@ -60,26 +65,65 @@ void SetCurrent(Machine* m) { current = m; }
 
 void Terminate(int status) { throw ProgramExit{status}; }
 
+namespace {
+
+// Why the program cannot start in the directory start; empty when it can.
+std::string StartProblem(Machine& m, const std::string& start) {
+  if (m.dos.SetStartDirectory(start)) return "";
+  char letter = char(std::toupper(static_cast<unsigned char>(start[0])));
+  if (m.drives.IsFloppy(letter) && !m.drives.MediumIn(letter))
+    return std::string("drive ") + letter + ": holds no disk; give the installation disk with -" +
+           letter + " MEDIUM (a floppy image file or a directory), e.g. -" + letter +
+           " disks/program";
+  return "cannot start in " + start + ": no such drive or directory";
+}
+
+// The directories that making path would create, deepest first.
+std::vector<std::filesystem::path> MissingDirs(const std::string& path) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code ec;
+  for (std::filesystem::path p = std::filesystem::absolute(path, ec);
+       !ec && !p.empty() && !std::filesystem::exists(p, ec); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  return missing;
+}
+
+// Takes back the empty directories a refused run made.
+void RemoveDirs(const std::vector<std::filesystem::path>& dirs) {
+  std::error_code ec;
+  for (const std::filesystem::path& d : dirs) std::filesystem::remove(d, ec);
+}
+
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "tarninst: %s\n", message.c_str());
+  return 64;
+}
+
+}  // namespace
+
 int Run(const MachineConfig& config, int (*program)(int argc, char** argv)) {
+  std::string error;
+  // A key script that could block or never end is refused before any medium is made.
+  if (!config.keysFile.empty() && !CheckKeyScriptFile(config.keysFile, &error))
+    return Refuse(error);
   std::unique_ptr<Machine> m;
   try {
     m = std::make_unique<Machine>(config);
   } catch (const SetupError& e) {
-    std::fprintf(stderr, "tarninst: %s\n", e.what());
-    return 64;
+    return Refuse(e.what());
   }
   current = m.get();
-  std::string error;
+  std::string start = config.cwd.empty() ? DirectoryOf(config.startPath) : config.cwd;
+  std::string problem = StartProblem(*m, start);
+  if (!problem.empty()) return Refuse(problem);
+  std::vector<std::filesystem::path> screensMade;
+  if (!config.screensDir.empty()) screensMade = MissingDirs(config.screensDir);
   m->presenter = MakePresenter(*m, &error);
   if (!m->presenter) {
-    std::fprintf(stderr, "tarninst: %s\n", error.c_str());
-    return 64;
-  }
-  std::string start = config.cwd.empty() ? DirectoryOf(config.startPath) : config.cwd;
-  if (!m->dos.SetStartDirectory(start)) {
-    std::fprintf(stderr, "tarninst: cannot start in %s: no such drive or directory\n",
-                 start.c_str());
-    return 64;
+    RemoveDirs(screensMade);
+    return Refuse(error);
   }
 
   // DOS 2 hands a program no path of its own.

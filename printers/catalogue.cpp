@@ -86,7 +86,7 @@ void AddKmx(const char* dir, const FindData* entry) {
   CopyBounded(path, dir, sizeof path);
   AppendPath(path, fileName);
 
-  ScrPrintf("%p%cReading: %-12s", 7, 7, 15, BaseName(path));
+  ScrPrintf("%p%cReading: %-12s", 7, 7, kAttrBright, BaseName(path));
 
   int handle = DosOpen(path, 0);
   if (handle < 0) return;

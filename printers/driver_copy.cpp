@@ -41,11 +41,7 @@ void CopyPrinterFiles() {
     std::memcpy(path, sourceDir, n);
     path[n] = '\0';
     AppendPath(path, kmx->fileName);
-    // A file larger than the free buffer is staged in pieces, written in between.
-    if (StageFile(path, 0) == 0) {
-      do FlushCopies();
-      while (StageFile(nullptr, 0) == 0);
-    }
+    CopyWholeFile(path, kAnyClass);
     kmx->copied = 1;
   }
   FreePrinterList();
@@ -53,13 +49,13 @@ void CopyPrinterFiles() {
 
 char GetPrinterDisk() {
   ShowCursor();
-  ScrPrintf("Place the %[Printer Disk] in drive ", 3);
+  ScrPrintf("Place the %[Printer Disk] in drive ", kAttrCaption);
   char letter = 'A';
-  ScrPrintf("%c ", 48);
+  ScrPrintf("%c ", kAttrField);
   int col, row;
   GetOutputPos(&col, &row);
-  ScrPrintf("%g:%c and press %[ Enter ],\r", letter, 7, 112);
-  ScrPrintf("or type a different drive letter, and then press %[ Enter ].", 112);
+  ScrPrintf("%g:%c and press %[ Enter ],\r", letter, kAttrNormal, kAttrReverse);
+  ScrPrintf("or type a different drive letter, and then press %[ Enter ].", kAttrReverse);
   AnnounceDisk(letter, kWaitLabel, kPrinterLabel, "Printer Disk");
 
   for (;;) {
@@ -68,7 +64,7 @@ char GetPrinterDisk() {
     char ch = char(k & 0xFF);
     if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) {
       letter = char(ch & ~0x20);
-      ScrPrintf("%c%p%g", 48, col, row, letter);
+      ScrPrintf("%c%p%g", kAttrField, col, row, letter);
     }
     if (k != kKeyEnter) continue;
     if (!IsFloppyDrive(letter)) {

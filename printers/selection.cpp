@@ -26,8 +26,6 @@ const char* const printerHelpLines[] = {
     nullptr,
 };
 
-bool AnsweredYes() { return (GetChoice("^YN", nullptr) & 0xFF) == 'Y'; }
-
 }  // namespace
 
 void SelectPrinters() {
@@ -41,7 +39,7 @@ void SelectPrinters() {
   } else {
     ShowPrinterInfo();
     ScrPrintf("Would you like to select a printer? (Y/N): %z");
-    if (!AnsweredYes()) return;
+    if (!AnswerYesNo()) return;
     ClearWorkArea();
     sourceDir[0] = GetPrinterDisk();
     ClearWorkArea();
@@ -73,9 +71,10 @@ PrinterModel* ChoosePrinter(const char* caption) {
   // Kept for the whole run, so that every pick starts on the model chosen last.
   if (!printerList) printerList = InitList(printerModels, 19, 12, 40, 10, 0);
   ClearWorkArea();
-  ScrPrintf("Use the %[\x18] or %[\x19] keys to highlight your printer, or press\r", 112, 112);
+  ScrPrintf("Use the %[\x18] or %[\x19] keys to highlight your printer, or press\r", kAttrReverse,
+            kAttrReverse);
   ScrPrintf("the first letter of a printer to move quickly through the list,\r");
-  ScrPrintf("pressing %[ Enter ] to accept your selection.", 112);
+  ScrPrintf("pressing %[ Enter ] to accept your selection.", kAttrReverse);
   auto* model = static_cast<PrinterModel*>(RunList(printerList, PrinterHelp, caption));
   ShowKeyHelp(2);
   return model;
@@ -92,7 +91,7 @@ void ShowPrinterInfo() {
 bool AskMorePrinters() {
   ScrPrintf("Would you like to select additional printers? (Y/N): %z");
   ShowCursor();
-  bool yes = AnsweredYes();
+  bool yes = AnswerYesNo();
   HideCursor();
   return yes;
 }

@@ -34,3 +34,12 @@ KeyCode GetKey(const char* filter);
 KeyCode GetChoice(const char* choices, HelpFunction help);
 KeyCode InputLine(char* buffer, int width);
 KeyCode EditLine(char* buffer, int width, int capacity, const char* filter);
+
+// Reads keys with filter until Enter; Ctrl-C aborts.
+void ReadUntilEnter(const char* filter);
+// The wait for Enter of a step: the cursor shown, type-ahead discarded, keys
+// read until Enter, the cursor hidden again.
+void WaitForEnter();
+// The answer to a question ending in "(Y/N):": only Y or N, in either case, is
+// accepted; true for Y.
+bool AnswerYesNo();

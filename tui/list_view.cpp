@@ -67,7 +67,8 @@ ListView* InitList(void* items, int textColumn, int row, int width, int height, 
 
 void DrawListFrame(ListView* view) {
   if (view->displayOnly) return;
-  ScrPrintf("%c%ws", 7, view->column - 2, view->row - 1, view->width + 6, view->height + 2);
+  ScrPrintf("%c%ws", kAttrNormal, view->column - 2, view->row - 1, view->width + 6,
+            view->height + 2);
 }
 
 void DrawList(ListView* view) {
@@ -83,7 +84,7 @@ void DrawList(ListView* view) {
   for (int n = 0; n < view->height && item; ++n, item = NextItem(item)) {
     bool current = item == view->currentItem;
     if (current) SetCursor(view->column, view->row + n);
-    SetAttr(current && !view->displayOnly ? 112 : 7);
+    SetAttr(current && !view->displayOnly ? kAttrReverse : kAttrNormal);
     size_t len = strnlen(ItemText(item), sizeof shown - 1);
     if (view->width >= 0 && len > size_t(view->width)) len = size_t(view->width);
     std::memcpy(shown, ItemText(item), len);

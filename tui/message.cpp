@@ -17,11 +17,6 @@ namespace {
 Rect helpRect;
 uint8_t* savBuf;
 
-void WaitForEnter() {
-  while (GetKey("") != kKeyEnter) {
-  }
-}
-
 // The widest text whose box still fits the 80 columns.
 constexpr int kMaxText = 80 - 8;
 
@@ -63,7 +58,7 @@ void ShowBox(const char* text, int attr, bool beep) {
   FrameStrips frame(left, left + width - 1);
   ScrPrintf("%c%ws", attr, left, 19, width, 4);
   ScrPrintf("%p%l%s\r", left + 4, 20, shown);
-  ScrPrintf("Press %[ Enter ] to continue:%z", 0x70);
+  ScrPrintf("Press %[ Enter ] to continue:%z", kAttrReverse);
   if (beep) {
     FlushKeys();
     ShowCursor();
@@ -71,9 +66,9 @@ void ShowBox(const char* text, int attr, bool beep) {
     ShowCursor();
     FlushKeys();
   }
-  WaitForEnter();
+  ReadUntilEnter("");
   if (wasVisible == 0) HideCursor();
-  ScrPrintf("%c%w", 7, left, 19, width, 4);
+  ScrPrintf("%c%w", kAttrNormal, left, 19, width, 4);
   frame.Restore();
 }
 
@@ -85,11 +80,11 @@ void ResetHelpState() {
 }
 
 void ShowMessage(const char* text) {
-  if (text) ShowBox(text, 0x4F, true);
+  if (text) ShowBox(text, kAttrErrorBox, true);
 }
 
 void ShowPrompt(const char* text) {
-  if (text) ShowBox(text, 0x03, false);
+  if (text) ShowBox(text, kAttrCaption, false);
 }
 
 void HelpMsg(const char* const* lines) {
@@ -100,19 +95,18 @@ void HelpMsg(const char* const* lines) {
     if (!savBuf) AbortInstall(kOutOfMemory, "HelpMsg.savBuf");
   }
   SaveRegion(&helpRect, savBuf);
-  ClearArea(&workArea, 7);
+  ClearArea(&workArea, kAttrNormal);
   ShowStep("Help");
-  ScrPrintf("%c%p", 7, helpRect.left + 4, helpRect.top + 2);
+  ScrPrintf("%c%p", kAttrNormal, helpRect.left + 4, helpRect.top + 2);
   for (const char* const* line = lines; line && *line; ++line) {
     PaintHelpText(*line);
     int col, row;
     GetOutputPos(&col, &row);
     SetOutputPos(helpRect.left + 4, row + 1);
   }
-  ScrPrintf("%c%pPress %c Enter %c to continue:%z", 7, 26, 21, 0x70, 7);
+  ScrPrintf("%c%pPress %c Enter %c to continue:%z", kAttrNormal, 26, 21, kAttrReverse, kAttrNormal);
   FlushKeys();
-  while (GetKey(nullptr) != kKeyEnter) {
-  }
+  ReadUntilEnter(nullptr);
   RestoreRegion(savBuf);
   ShowKeyHelp(1);
 }
@@ -122,12 +116,12 @@ void PaintHelpText(const char* text) {
   for (const char* p = text; *p; ++p) {
     switch (*p) {
       case '[':
-        SetAttr(0x70);
+        SetAttr(kAttrReverse);
         PutChars(' ', 1);
         break;
       case ']':
         PutChars(' ', 1);
-        SetAttr(7);
+        SetAttr(kAttrNormal);
         break;
       case '\r': {
         int col, row;

@@ -4,7 +4,6 @@
 
 #include "dos/bios.h"
 #include "dos/dos.h"
-#include "tui/message.h"
 
 Window* currentWindow;
 const Rect workArea = {5, 7, 74, 22};
@@ -66,9 +65,6 @@ void ResetVideoState() {
 }
 
 void ScrInit() {
-  // A run starts here; the help window's save buffer of an earlier run (tests
-  // run the program more than once) lay in that run's heap.
-  ResetHelpState();
   // An EGA or later answers the information call by changing BL; a CGA leaves it.
   snowAvoid = BiosEgaInfo(0x10) == 0x10 ? 1 : 0;
   uint8_t mode = 0, columns = 0;
@@ -172,7 +168,7 @@ void SetAttr(int attr) {
   uint8_t a = uint8_t(attr);
   if (!colorDisplay) {
     a |= 7;
-    if (a >= 0x10) a = 0x70;
+    if (a >= 0x10) a = kAttrReverse;
   }
   currentWindow->textAttr = a;
 }

@@ -7,6 +7,21 @@
 
 #include "machine/far_ptr.h"
 
+// The attribute bytes the program passes; the start-up maps each of them to
+// normal, bright or reverse on every display.
+constexpr int kAttrNormal = 0x07;
+constexpr int kAttrBright = 0x0F;        // file names on the status line
+constexpr int kAttrReverse = 0x70;       // key names, the highlighted list row
+constexpr int kAttrCaption = 0x03;       // captions, disk names, commands to type
+constexpr int kAttrField = 0x30;         // an input field
+constexpr int kAttrErrorBox = 0x4F;      // the error box, the critical-error box
+constexpr int kAttrCriticalKeys = 0x4B;  // the critical-error box's key letters
+constexpr int kAttrTitleBox = 0x60;
+constexpr int kAttrTitle = 0x6E;
+constexpr int kAttrVersion = 0x6F;
+constexpr int kAttrCompleted = 0x0E;  // the completion heading
+constexpr int kAttrAborted = 0x0C;    // the abort heading
+
 struct Rect {
   uint8_t left, top, right, bottom;  // inclusive, absolute
 };
@@ -52,6 +67,5 @@ void ScrollWindow(int lines);
 int ScreenColumns();
 // 1 when every cell store waits for a horizontal retrace (a CGA).
 int SnowAvoidance();
-// Puts the layer back to its state at program load (tests run the program
-// more than once in one process).
+// Part of ResetProgramState (install/state.h).
 void ResetVideoState();

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "machine/frontend/status_line.h"
 #include "machine/media/floppy_format.h"
 #include "machine/media/open_medium.h"
@@ -98,6 +100,41 @@ bool ApplyDiskMenuItem(DriveTable& drives, char letter, const DiskMenuItem& item
   std::string dir = f->box.empty() ? "." : DirectoryOf(f->box.front().mediumSpec.path);
   mediumSpec.create = true;
   mediumSpec.path = FreeImagePath(dir);
+  std::shared_ptr<Medium> medium = OpenFloppyMedium(mediumSpec, error);
+  if (!medium) return false;
+  f->box.push_back({mediumSpec, std::move(medium)});
+  f->inDrive = int(f->box.size()) - 1;
+  return true;
+}
+
+bool InsertPathMedium(DriveTable& drives, char letter, const std::string& typed,
+                      std::string* error) {
+  FloppyDrive* f = drives.Floppy(letter);
+  if (!f) {
+    *error = std::string("drive ") + letter + ": is not a floppy drive";
+    return false;
+  }
+  std::string path = typed;
+  const char* home = std::getenv("HOME");
+  if (path.rfind("~/", 0) == 0 && home && *home) path = home + path.substr(1);
+  if (path.empty()) {
+    *error = "give the path of an image file or a directory";
+    return false;
+  }
+  for (size_t i = 0; i < f->box.size(); ++i)
+    if (f->box[i].mediumSpec.path == path) return drives.Insert(letter, int(i));
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    *error = ShownHostName(path) + ": no such file or directory";
+    return false;
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    *error = ShownHostName(path) + ": not an image file or a directory";
+    return false;
+  }
+  MediumSpec mediumSpec;
+  mediumSpec.path = path;
+  mediumSpec.format = NewDiskFormat(drives, letter);
   std::shared_ptr<Medium> medium = OpenFloppyMedium(mediumSpec, error);
   if (!medium) return false;
   f->box.push_back({mediumSpec, std::move(medium)});

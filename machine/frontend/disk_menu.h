@@ -31,6 +31,12 @@ std::string NewDiskFormat(const DriveTable& drives, char letter);
 bool ApplyDiskMenuItem(DriveTable& drives, char letter, const DiskMenuItem& item,
                        std::string* error);
 
+// Puts the medium at a host path (an image file or a directory; a leading
+// "~/" is the home directory) into the drive: the medium of its box with that
+// path, or a new one added to the box. False with *error when the path names
+// no medium; a FIFO or device is refused without being opened.
+bool InsertPathMedium(DriveTable& drives, char letter, const std::string& path, std::string* error);
+
 // The next medium of its box into every floppy drive that has more than one
 // (after the last, the first again; an empty drive gets the first).
 void CycleMedia(DriveTable& drives);

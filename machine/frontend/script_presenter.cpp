@@ -1,9 +1,8 @@
 #include "machine/frontend/script_presenter.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
+#include "machine/frontend/key_script_file.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/machine.h"
 
@@ -35,14 +34,9 @@ ScriptPresenter::ScriptPresenter(Machine& machine, std::string name, std::vector
 
 std::unique_ptr<ScriptPresenter> ScriptPresenter::Make(Machine& machine, std::string* error) {
   const std::string& file = machine.config.keysFile;
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    *error = "cannot read the key script " + file;
-    return nullptr;
-  }
-  return FromText(machine, file, text.str(), error);
+  std::string text;
+  if (!ReadKeyScriptFile(file, &text, error)) return nullptr;
+  return FromText(machine, KeyScriptName(file), text, error);
 }
 
 std::unique_ptr<ScriptPresenter> ScriptPresenter::FromText(Machine& machine,
@@ -126,9 +120,13 @@ void ScriptPresenter::WaitForKey() {
         machine_.drives.Eject(a.drive);
         break;
       case KeyAction::Kind::kExpect:
-        if (ScreenText(machine_.video, false).find(a.text) == std::string::npos)
+        if (ScreenText(machine_.video, false).find(a.text) == std::string::npos) {
+          // The screen follows the message, for a log to show what was there.
+          std::string shown = ScreenText(machine_.video, false);
+          if (!shown.empty() && shown.back() == '\n') shown.pop_back();
           Fail(65, name_ + ":" + std::to_string(a.line) + ": the screen does not show \"" + a.text +
-                       "\"");
+                       "\"\n" + shown);
+        }
         break;
     }
   }
@@ -149,6 +147,8 @@ void ScriptPresenter::Finish(int) {
       finalExpectFailed_ = true;
     }
   }
+  // The screen that failed the expectations, for a log to show.
+  if (finalExpectFailed_) std::fputs(ScreenText(machine_.video, false).c_str(), stderr);
   if (!recorder_.Problem().empty())
     std::fprintf(stderr, "tarninst: %s\n", recorder_.Problem().c_str());
 }

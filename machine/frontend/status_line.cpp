@@ -6,8 +6,6 @@
 namespace machine {
 namespace {
 
-std::string wantedDisk;
-
 constexpr char kEllipsis[] = "\u2026";
 constexpr char kMenuKey[] = "F12: disks";
 
@@ -142,12 +140,13 @@ MachineStatus GatherStatus(Machine& machine) {
     d.name = ShownHostName(fixed.dir);
     status.drives.push_back(d);
   }
-  status.wantedDisk = Cp437Text(wantedDisk);
+  status.wantedDisk = ShownWantedDisk(machine);
   status.bytesCopied = machine.dos.BytesWritten();
   return status;
 }
 
-void SetWantedDisk(const char* name) { wantedDisk = name ? name : ""; }
-const std::string& WantedDisk() { return wantedDisk; }
+std::string ShownWantedDisk(const Machine& machine) {
+  return Cp437Text(WantedDiskText(machine.wantedDisk));
+}
 
 }  // namespace machine

@@ -44,10 +44,8 @@ std::string Cp437Text(const std::string& bytes);
 // A medium's volume label through code page 437 without its trailing blanks;
 // empty when it has none or it cannot be read.
 std::string ShownLabel(Medium& medium);
-
-// The disk the installer now waits for, as its prompt names it ("Printer
-// Disk", code page 437); null or empty when it waits for none.
-void SetWantedDisk(const char* name);
-const std::string& WantedDisk();
+// The disk the installer now waits for as the status line names it
+// ("Printer Disk in A:"), in UTF-8; empty when it waits for none.
+std::string ShownWantedDisk(const Machine& machine);
 
 }  // namespace machine

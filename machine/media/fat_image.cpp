@@ -7,7 +7,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "machine/media/fat12.h"
+#include "machine/media/fat_layout.h"
 #include "machine/media/fat_medium.h"
 #include "machine/media/sector_device.h"
 

@@ -172,14 +172,15 @@ class FatFile : public MediumFile {
 
 class FatMedium : public Medium {
  public:
-  explicit FatMedium(std::shared_ptr<FatVolume> volume) : volume_(std::move(volume)) {}
+  FatMedium(std::shared_ptr<FatVolume> volume, bool fixedDisk)
+      : volume_(std::move(volume)), fixedDisk_(fixedDisk) {}
 
   std::string Describe() const override { return volume_->describe(); }
   bool WriteProtected() const override { return volume_->WriteProtected(); }
 
   Status Geometry(DiskGeometry* out) override {
     const FatLayout& l = volume_->layout();
-    out->mediaDescriptor = l.mediaDescriptor;
+    out->mediaDescriptor = fixedDisk_ ? 0xF8 : l.mediaDescriptor;
     out->bytesPerSector = l.bytesPerSector;
     out->sectorsPerCluster = l.sectorsPerCluster;
     out->totalClusters = l.clusterCount;
@@ -351,15 +352,17 @@ class FatMedium : public Medium {
   }
 
   std::shared_ptr<FatVolume> volume_;
+  bool fixedDisk_;
 };
 
 }  // namespace
 
 std::shared_ptr<Medium> MountFatMedium(std::unique_ptr<SectorDevice> device,
-                                       const std::string& describe, std::string* error) {
+                                       const std::string& describe, std::string* error,
+                                       bool fixedDisk) {
   std::shared_ptr<FatVolume> volume = FatVolume::Mount(std::move(device), describe, error);
   if (!volume) return nullptr;
-  return std::make_shared<FatMedium>(std::move(volume));
+  return std::make_shared<FatMedium>(std::move(volume), fixedDisk);
 }
 
 }  // namespace machine

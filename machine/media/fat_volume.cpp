@@ -45,7 +45,7 @@ std::string VisibleName(const RawDirEntry& e) {
   return name;
 }
 
-FatVolume::FatVolume(std::unique_ptr<SectorDevice> device, const FatLayout& layout, Fat12Table fat,
+FatVolume::FatVolume(std::unique_ptr<SectorDevice> device, const FatLayout& layout, FatTable fat,
                      std::string describe)
     : device_(std::move(device)),
       layout_(layout),
@@ -70,10 +70,10 @@ std::shared_ptr<FatVolume> FatVolume::Mount(std::unique_ptr<SectorDevice> device
       why = "its FAT cannot be read";
   }
   if (!why.empty()) {
-    *error = "medium " + describe + " is not a usable FAT12 floppy image: " + why;
+    *error = "medium " + describe + " is not a usable FAT image: " + why;
     return nullptr;
   }
-  Fat12Table fat(std::move(fatBytes), layout.LastCluster(), layout.bytesPerSector);
+  FatTable fat(std::move(fatBytes), layout.LastCluster(), layout.bytesPerSector, layout.fatBits);
   return std::shared_ptr<FatVolume>(
       new FatVolume(std::move(device), layout, std::move(fat), describe));
 }
@@ -160,7 +160,7 @@ void FatVolume::Grow(std::vector<uint32_t>* chain, size_t want) {
   while (chain->size() < want) {
     uint32_t c = fat_.FirstFree();
     if (c == 0) return;
-    fat_.Set(c, kFatEnd);
+    fat_.Set(c, fat_.EndMark());
     if (!chain->empty()) fat_.Set(chain->back(), uint16_t(c));
     chain->push_back(c);
   }
@@ -169,7 +169,7 @@ void FatVolume::Grow(std::vector<uint32_t>* chain, size_t want) {
 void FatVolume::Cut(std::vector<uint32_t>* chain, size_t keep) {
   if (keep >= chain->size()) return;
   for (size_t i = keep; i < chain->size(); ++i) fat_.Set((*chain)[i], kFatFree);
-  if (keep > 0) fat_.Set((*chain)[keep - 1], kFatEnd);
+  if (keep > 0) fat_.Set((*chain)[keep - 1], fat_.EndMark());
   chain->resize(keep);
 }
 

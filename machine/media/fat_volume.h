@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/media/fat12.h"
+#include "machine/media/fat_layout.h"
 #include "machine/media/medium.h"
 #include "machine/media/sector_device.h"
 
@@ -37,7 +37,7 @@ struct DirSlots {
 // and "..", and names DOS could not have written.
 std::string VisibleName(const RawDirEntry& e);
 
-// A FAT12 file system on a sector device: the FAT kept in memory, every
+// A FAT12 or FAT16 file system on a sector device: the FAT kept in memory, every
 // change written through at once. Writes keep to the image's sectors.
 class FatVolume {
  public:
@@ -45,7 +45,7 @@ class FatVolume {
                                           const std::string& describe, std::string* error);
 
   const FatLayout& layout() const { return layout_; }
-  Fat12Table& fat() { return fat_; }
+  FatTable& fat() { return fat_; }
   const std::string& describe() const { return describe_; }
   bool WriteProtected() const { return device_->WriteProtected(); }
 
@@ -80,12 +80,12 @@ class FatVolume {
   Status WriteBootLabel(const std::string& label11);
 
  private:
-  FatVolume(std::unique_ptr<SectorDevice> device, const FatLayout& layout, Fat12Table fat,
+  FatVolume(std::unique_ptr<SectorDevice> device, const FatLayout& layout, FatTable fat,
             std::string describe);
 
   std::unique_ptr<SectorDevice> device_;
   FatLayout layout_;
-  Fat12Table fat_;
+  FatTable fat_;
   std::string describe_;
 };
 

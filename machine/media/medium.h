@@ -58,7 +58,7 @@ class MediumFile {
   virtual Status Close() = 0;
 };
 
-// What a disk offers DOS. Backends: a host directory, a FAT12 image file.
+// What a disk offers DOS. Backends: a host directory, a FAT image file.
 // Every operation may fail with a DOS error or a hardware error (Status::Hard).
 class Medium {
  public:

@@ -13,7 +13,8 @@ namespace machine {
 // null and sets *error to a message naming the medium.
 std::shared_ptr<Medium> OpenFloppyMedium(const MediumSpec& mediumSpec, std::string* error);
 
-// A fixed disk backed by a host directory.
-std::shared_ptr<Medium> OpenFixedMedium(const std::string& dir, std::string* error);
+// A fixed disk: a host directory, or a hard-disk image (made first,
+// partitioned and freshly formatted, when it says `new`).
+std::shared_ptr<Medium> OpenFixedMedium(const MediumSpec& mediumSpec, std::string* error);
 
 }  // namespace machine

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -29,9 +30,25 @@ Status MemoryDevice::Write(uint64_t offset, const uint8_t* src, size_t len) {
   return Status::Ok();
 }
 
+uint64_t PartitionDevice::Size() const {
+  uint64_t size = disk_->Size();
+  return size <= base_ ? 0 : std::min(size - base_, length_);
+}
+
+Status PartitionDevice::Read(uint64_t offset, uint8_t* dst, size_t len) {
+  if (!Inside(offset, len)) return Status::Hard(Critical::kSectorNotFound);
+  return disk_->Read(base_ + offset, dst, len);
+}
+
+Status PartitionDevice::Write(uint64_t offset, const uint8_t* src, size_t len) {
+  if (!Inside(offset, len)) return Status::Hard(Critical::kSectorNotFound);
+  return disk_->Write(base_ + offset, src, len);
+}
+
 std::unique_ptr<FileDevice> FileDevice::Open(const std::string& path, bool readOnly,
                                              std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO in the image's place must not hang the open.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     *error = "medium " + path + " cannot be opened: " + std::strerror(errno);
     return nullptr;

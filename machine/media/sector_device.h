@@ -73,4 +73,26 @@ class FileDevice : public SectorDevice {
   bool writable_ = false;
 };
 
+// A run of another device's bytes, as a partition of a hard disk is: reads
+// and writes stay inside it.
+class PartitionDevice : public SectorDevice {
+ public:
+  PartitionDevice(std::unique_ptr<SectorDevice> disk, uint64_t base, uint64_t length)
+      : disk_(std::move(disk)), base_(base), length_(length) {}
+
+  uint64_t Size() const override;
+  bool WriteProtected() const override { return disk_->WriteProtected(); }
+  Status Read(uint64_t offset, uint8_t* dst, size_t len) override;
+  Status Write(uint64_t offset, const uint8_t* src, size_t len) override;
+
+ private:
+  bool Inside(uint64_t offset, size_t len) const {
+    return offset <= length_ && len <= length_ - offset;
+  }
+
+  std::unique_ptr<SectorDevice> disk_;
+  uint64_t base_;
+  uint64_t length_;
+};
+
 }  // namespace machine

@@ -12,8 +12,6 @@
 #include "dos/disk_id.h"
 #include "dos/dos.h"
 #include "install/state.h"
-#include "tui/message.h"
-#include "tui/video.h"
 
 namespace copy_test {
 
@@ -70,17 +68,9 @@ void CopyRig::Floppy(const testing_support::TempDir& dir, const char* format, co
 
 void CopyRig::Build() {
   tm_ = std::make_unique<testing_support::TestMachine>(config);
-  ResetVideoState();
-  ResetHelpState();
-  ScrInit();
-  dosMajorVersion = 3;
-  tm_->m().dos.SetStartDirectory("D:\\");
-  std::strcpy(sourceDir, "D:\\");
-  std::strcpy(destPath, "C:\\TARN3");
-  destDrive = 'C';
-  destDriveNumber = 3;
-  destClassKnown = 1;
-  destClass = 3;
+  tm_->StartIn("D:\\");
+  tm_->StartScreen();
+  tm_->Destination("C:\\TARN3");
 }
 
 void CopyRig::Start() {
@@ -102,13 +92,6 @@ std::string CopyRig::Screen() const {
 }
 
 std::string CopyRig::StatusLine(size_t width) const { return tm_->Row(7).substr(7, width); }
-
-void CopyWhole(const char* path, int level) {
-  if (StageFile(path, level)) return;
-  do {
-    FlushCopies();
-  } while (!StageFile(nullptr, level));
-}
 
 DosStamp StampOf(const char* dosPath) {
   DosStamp s;

@@ -69,8 +69,6 @@ class CopyRig {
 
 // Gives a host file kSourceStamp as its modification time.
 void StampHostFile(const std::filesystem::path& path);
-// Stages a file whole, flushing whenever the buffer fills, as the script interpreter does.
-void CopyWhole(const char* path, int level);
 // The date and time DOS reports for a file, or {0, 0} when it cannot be opened.
 DosStamp StampOf(const char* dosPath);
 std::string Pattern(size_t size, unsigned seed = 1);

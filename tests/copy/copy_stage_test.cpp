@@ -16,7 +16,7 @@
 namespace {
 
 using copy_test::CopyRig;
-using copy_test::CopyWhole;
+
 using copy_test::kSourceStamp;
 using copy_test::Pattern;
 using copy_test::StampOf;
@@ -160,7 +160,7 @@ TEST(CopyStage, LevelAboveTheDestinationClassIsReadButNotWritten) {
     rig.Start();
     destClass = c.destClass;
     size_t heapBefore = HeapAvailable();
-    CopyWhole("D:\\F.DAT", c.level);
+    CopyWholeFile("D:\\F.DAT", c.level);
     FlushCopies();
     EXPECT_EQ(std::filesystem::exists(rig.dest.path() / "TARN3/F.DAT"), c.written);
     EXPECT_EQ(stagedFiles, nullptr);

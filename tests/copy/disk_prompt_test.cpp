@@ -14,7 +14,7 @@
 namespace {
 
 using copy_test::CopyRig;
-using copy_test::CopyWhole;
+
 using copy_test::DiskSwapper;
 using copy_test::kSourceStamp;
 using copy_test::Pattern;
@@ -45,7 +45,7 @@ TEST(DiskPrompts, SourceAndCopyDisksTakeTurnsInOneDrive) {
   DiskSwapper& swapper = rig.Swapper();
   swapper.swaps = {1, 0, 1, 0, 1, 0};
 
-  CopyWhole("A:\\BIG.DAT", 0);
+  CopyWholeFile("A:\\BIG.DAT", 0);
   FlushCopies();
 
   ASSERT_EQ(swapper.prompts.size(), 6u);

@@ -49,7 +49,7 @@ TEST_F(DiskWait, EachKindReachesTheMachine) {
     TestMachine t(config);
     AnnounceDisk('b', c.kind, c.text, "Printer Disk");
     EXPECT_EQ(t.m().wantedDisk.kind, c.want);
-    EXPECT_EQ(machine::WantedDisk(), c.status);
+    EXPECT_EQ(WantedDiskText(t.m().wantedDisk), c.status);
   }
 }
 
@@ -60,7 +60,7 @@ TEST_F(DiskWait, ALabelFieldNeedsNoTerminator) {
   AnnounceDisk('A', kWaitLabel, label, nullptr);
   EXPECT_EQ(t.m().drives.Floppy('A')->inDrive, 1);
   EXPECT_EQ(t.m().wantedDisk.label, "PRINTER    ");
-  EXPECT_EQ(machine::WantedDisk(), "PRINTER in A:") << "the label stands in for a name";
+  EXPECT_EQ(WantedDiskText(t.m().wantedDisk), "PRINTER in A:") << "the label stands in for a name";
 }
 
 }  // namespace

@@ -188,12 +188,8 @@ TEST(Destination, AnswersGiveTheDestinationState) {
     config.fixed.push_back({'C', hd.str()});
     TestMachine tm(config);
     DiskPresenter* steps = testing_support::UseDiskSteps(tm);
-    ASSERT_TRUE(tm.m().dos.SetStartDirectory("A:\\"));
-    dosMajorVersion = 3;
-    ScrInit();
-    SetColorDisplay(0);
-    equipment = uint16_t(('A' + c.floppies - 1) << 8);
-    std::strcpy(sourceDir, "A:\\");
+    ASSERT_TRUE(tm.StartIn("A:\\"));
+    tm.StartScreen();
     std::strcpy(destPath, "C:\\TARN3");
 
     for (const Answer& answer : c.answers) {

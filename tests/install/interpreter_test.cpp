@@ -68,27 +68,12 @@ struct Installation {
     config.memory = memory;
     tm = std::make_unique<TestMachine>(config);
     steps = testing_support::UseDiskSteps(*tm);
-    ASSERT_TRUE(tm->m().dos.SetStartDirectory("A:\\"));
-    dosMajorVersion = 3;
-    ScrInit();
-    SetColorDisplay(0);
-    equipment = uint16_t(('A' + config.floppies - 1) << 8);
-    std::strcpy(sourceDir, "A:\\");
-    std::strcpy(destPath, "C:\\TARN3");
-    destDrive = 'C';
-    destDriveNumber = 3;
-    destClassKnown = 1;
-    destClass = 3;
+    ASSERT_TRUE(tm->StartIn("A:\\"));
+    tm->StartScreen();
+    tm->Destination("C:\\TARN3");
   }
 
-  void FloppyDestination() {
-    std::strcpy(destPath, "B:\\");
-    destDrive = 'B';
-    destDriveNumber = 2;
-    destIsFloppy = 1;
-    destClassKnown = 0;
-    destClass = 0;
-  }
+  void FloppyDestination() { tm->Destination("B:\\"); }
 
   // Loads the script from the Program Disk and runs it: -1 when it returns, else the exit status.
   int Run() {
@@ -227,12 +212,7 @@ TEST(Interpreter, OneDriveBringsTheSourceDiskBackBeforeASearch) {
   in.program.Write("A.DAT", "a");
   in.program.Write("B.DAT", "b");
   in.Start("@NewDisk @Removable\n\\A.DAT\n@Subdir\n\\B.DAT\n");
-  std::strcpy(destPath, "A:\\");
-  destDrive = 'A';
-  destDriveNumber = 1;
-  destIsFloppy = 1;
-  destClassKnown = 0;
-  destClass = 0;
+  in.tm->Destination("A:\\");
   sameDrive = 1;
   in.steps->Insert('A', kBlank);
   in.steps->Key(kKeyEnter);

@@ -83,6 +83,12 @@ TEST(CommandLine, BadInputIsRefusedWithAMessage) {
       {"graphics mode", {"--mode", "13"}, "text mode"},
       {"start without drive", {"--start", "TARNINST.EXE"}, "with a drive"},
       {"fixed twice", {"-C", "a", "-C", "b"}, "twice"},
+      {"size without new", {"-C", "d.img,size=32M"}, "needs new"},
+      {"size not a size", {"-C", "d.img,new,size=big"}, "takes a size"},
+      {"partition 5", {"-C", "d.img,partition=5"}, "1, 2, 3 or 4"},
+      {"partition 0", {"-C", "d.img,partition=0"}, "1, 2, 3 or 4"},
+      {"floppy settings on a fixed disk", {"-C", "d.img,format=360K"}, "floppy settings"},
+      {"hard-disk settings on a floppy", {"-A", "a.img,partition=1"}, "hard-disk settings"},
       {"start longer than DOS allows",
        {"--start", "A:\\" + std::string(124, 'X') + ".EXE"},
        "--start path is longer than DOS allows (at most 127 characters)"},
@@ -131,6 +137,14 @@ TEST(CommandLine, OptionsWithValues) {
   const Case cases[] = {
       {"-A", "a.img,ro", [](auto& c) { return c.boxA.size() == 1 && c.boxA[0].readOnly; }},
       {"-D", "/tmp/d", [](auto& c) { return c.fixed.size() == 1 && c.fixed[0].letter == 'D'; }},
+      {"-C", "d,,1.img,new,size=10M,ro",
+       [](auto& c) {
+         const machine::MediumSpec& m = c.fixed[0].medium;
+         return c.fixed[0].dir == "d,1.img" && m.create && m.readOnly &&
+                m.size == uint64_t(10) << 20 && m.partition == 0;
+       }},
+      {"-E", "d.img,partition=2",
+       [](auto& c) { return c.fixed[0].dir == "d.img" && c.fixed[0].medium.partition == 2; }},
       {"--floppies", "2", [](auto& c) { return c.floppies == 2; }},
       {"--display", "cga", [](auto& c) { return c.display == Display::kCga; }},
       {"--mode", "1", [](auto& c) { return c.mode == 1; }},

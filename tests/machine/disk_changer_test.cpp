@@ -171,10 +171,10 @@ TEST_F(DiskChanger, AnAnnouncementNamesTheDiskAndWithAutoDisksInsertsIt) {
     TestMachine t(config);
     AnnounceWantedDisk(t.m(), MakeDiskRequest(c.drive, DiskWant::kLabel, c.label, "Printer Disk"));
     EXPECT_EQ(t.m().drives.Floppy('A')->inDrive, c.expectedInDrive);
-    EXPECT_EQ(WantedDisk(), std::string("Printer Disk in ") + c.drive + ":");
+    EXPECT_EQ(WantedDiskText(t.m().wantedDisk), std::string("Printer Disk in ") + c.drive + ":");
     EXPECT_EQ(t.m().wantedDisk.kind, DiskWant::kLabel);
     AnnounceWantedDisk(t.m(), MakeDiskRequest(c.drive, DiskWant::kNone, "", "ignored"));
-    EXPECT_EQ(WantedDisk(), "");
+    EXPECT_EQ(WantedDiskText(t.m().wantedDisk), "");
     EXPECT_EQ(t.m().drives.Floppy('A')->inDrive, c.expectedInDrive);
   }
 }

@@ -1,9 +1,10 @@
+#include "machine/media/fat_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 
-#include "machine/media/fat12.h"
 #include "machine/media/floppy_format.h"
 #include "machine/media/medium.h"
 #include "tests/machine/fat_test_util.h"
@@ -124,6 +125,54 @@ TEST(FatBootSector, DamagedParameterBlocksAreRefused) {
   }
 }
 
+// A FAT16 boot sector as mkfs.fat writes it, with its type named.
+std::vector<uint8_t> Fat16Image() {
+  std::vector<uint8_t> b = BuildImage(512, 4, 1, 2, 512, 32768, 32, 0xF8);
+  b[0x26] = 0x29;
+  std::memcpy(b.data() + 0x36, "FAT16   ", 8);
+  return b;
+}
+
+TEST(FatBootSector, DamagedFat16BootSectorsAreRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"FAT too short for the clusters", [](auto& b) { Put16(b, 0x16, 31); }, "too short"},
+      {"too many clusters for FAT16",
+       [](auto& b) {
+         b[0x0D] = 1;
+         Put16(b, 0x13, 0);
+         Put16(b, 0x22, 2);
+       },
+       "too many for FAT16"},
+      {"named FAT16 with the cluster count of FAT12", [](auto& b) { Put16(b, 0x13, 8000); },
+       "names FAT16"},
+      {"named FAT12 with the cluster count of FAT16",
+       [](auto& b) { std::memcpy(b.data() + 0x36, "FAT12   ", 8); }, "names FAT12"},
+      {"total sectors below the data area", [](auto& b) { Put16(b, 0x13, 90); }, "before the data"},
+  };
+  FatLayout l;
+  std::string why;
+  std::vector<uint8_t> sound = Fat16Image();
+  ASSERT_TRUE(machine::ParseBootSector(sound.data(), 512, &l, &why)) << why;
+  EXPECT_EQ(l.fatBits, 16u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> image = Fat16Image();
+    c.damage(image);
+    why.clear();
+    EXPECT_FALSE(machine::ParseBootSector(image.data(), 512, &l, &why));
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    EXPECT_FALSE(why.empty());
+    std::string error;
+    auto device = std::make_unique<machine::MemoryDevice>(image);
+    EXPECT_EQ(machine::MountFatMedium(std::move(device), "bad.img", &error), nullptr);
+  }
+}
+
 TEST(FatBootSector, TruncatedSystemAreaIsRefused) {
   std::vector<uint8_t> full = machine::FormatImage(fat_test::Format("720K"), 1);
   // 720K: FATs in sectors 1-6, root in 7-13, data from 14.
@@ -155,6 +204,9 @@ TEST(FatBootSector, UnusualValidLayoutsMountAndHoldFiles) {
       {"one FAT", BuildImage(512, 1, 1, 1, 112, 1440, 5, 0xF9), 1427},
       {"1024-byte sectors, 4 reserved", BuildImage(1024, 1, 4, 2, 64, 1232, 2, 0xFE), 1222},
       {"large clusters", BuildImage(512, 64, 1, 2, 16, 2880, 1, 0xF8), 44},
+      {"FAT12 at its most clusters", BuildImage(512, 1, 1, 2, 512, 4141, 12, 0xF8), 4084},
+      {"FAT16 at its fewest clusters", BuildImage(512, 1, 1, 2, 512, 4150, 16, 0xF8), 4085},
+      {"FAT16 of 16M", BuildImage(512, 4, 1, 2, 512, 32768, 32, 0xF8), 8167},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,9 +233,9 @@ TEST(FatBootSector, UnusualValidLayoutsMountAndHoldFiles) {
   }
 }
 
-TEST(Fat12Table, EntriesPackIntoTwelveBitsAcrossSectorBoundaries) {
+TEST(FatTable, EntriesPackIntoTwelveBitsAcrossSectorBoundaries) {
   // The 1.44M FAT: 9 sectors, clusters 2 to 2848.
-  machine::Fat12Table fat(std::vector<uint8_t>(9 * 512, 0), 2848, 512);
+  machine::FatTable fat(std::vector<uint8_t>(9 * 512, 0), 2848, 512);
   fat.Set(2, 0x123);
   fat.Set(3, 0x456);
   EXPECT_EQ(fat.bytes()[3], 0x23);
@@ -207,11 +259,11 @@ TEST(Fat12Table, EntriesPackIntoTwelveBitsAcrossSectorBoundaries) {
   EXPECT_EQ(fat.Get(2848), 0xFFF);
   EXPECT_EQ(fat.Get(2847), 0);
   fat.Set(2849, 0x001);
-  EXPECT_EQ(fat.Get(2849), machine::kFatBad);
+  EXPECT_EQ(fat.Get(2849), fat.Bad());
 }
 
-TEST(Fat12Table, FirstFreeIsTheLowestFreeCluster) {
-  machine::Fat12Table fat(std::vector<uint8_t>(512, 0), 300, 512);
+TEST(FatTable, FirstFreeIsTheLowestFreeCluster) {
+  machine::FatTable fat(std::vector<uint8_t>(512, 0), 300, 512);
   for (uint32_t c = 2; c <= 10; ++c) fat.Set(c, 0xFFF);
   EXPECT_EQ(fat.FirstFree(), 11u);
   fat.Set(11, 0xFFF);
@@ -223,8 +275,40 @@ TEST(Fat12Table, FirstFreeIsTheLowestFreeCluster) {
   EXPECT_EQ(fat.FreeCount(), 0u);
 }
 
+TEST(FatTable, SixteenBitEntriesAndTheirMarks) {
+  machine::FatTable fat(std::vector<uint8_t>(32 * 512, 0), 8168, 512, 16);
+  EXPECT_EQ(fat.FreeCount(), 8167u);
+  fat.Set(2, 3);
+  fat.Set(3, 0x1F00);
+  fat.Set(0x1F00, 0xFFF8);
+  fat.Set(8168, fat.EndMark());
+  EXPECT_EQ(fat.bytes()[4], 3);
+  EXPECT_EQ(fat.bytes()[7], 0x1F);
+  EXPECT_EQ(fat.Get(8168), 0xFFFF);
+  EXPECT_EQ(fat.Get(8169), 0xFFF7);
+  EXPECT_EQ(fat.FreeCount(), 8163u);
+  // Only the sectors holding entries 2, 3, 1FFFh and 8168 changed.
+  std::vector<size_t> dirty;
+  for (size_t s = 0; s < fat.dirtySectors().size(); ++s)
+    if (fat.dirtySectors()[s]) dirty.push_back(s);
+  EXPECT_EQ(dirty, (std::vector<size_t>{0, 31}));
+  machine::Chain chain = machine::ReadChain(fat, 2);
+  EXPECT_EQ(chain.clusters, (std::vector<uint32_t>{2, 3, 0x1F00}));
+  EXPECT_TRUE(chain.end.ok());
+  // FFF7h is bad in a 16-bit FAT, FF7h an ordinary cluster number.
+  fat.Set(0x1F00, 0xFF7);
+  fat.Set(0xFF7, 0xFFF7);
+  chain = machine::ReadChain(fat, 2);
+  EXPECT_EQ(chain.clusters, (std::vector<uint32_t>{2, 3, 0x1F00, 0xFF7}));
+  EXPECT_EQ(chain.end.critical, Status::Hard(Critical::kGeneralFailure).critical);
+  fat.Set(0xFF7, 2);
+  chain = machine::ReadChain(fat, 2);
+  EXPECT_EQ(chain.clusters, (std::vector<uint32_t>{2, 3, 0x1F00, 0xFF7}));
+  EXPECT_EQ(chain.end.critical, Status::Hard(Critical::kGeneralFailure).critical);
+}
+
 TEST(Fat12Chain, DamagedChainsEndWithTheErrorDosWouldMeet) {
-  machine::Fat12Table fat(std::vector<uint8_t>(9 * 512, 0), 2848, 512);
+  machine::FatTable fat(std::vector<uint8_t>(9 * 512, 0), 2848, 512);
   auto link = [&](std::initializer_list<uint16_t> cs) {
     std::vector<uint16_t> v(cs);
     for (size_t i = 0; i + 1 < v.size(); ++i) fat.Set(v[i], v[i + 1]);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "machine/media/fat12.h"
+#include "machine/media/fat_layout.h"
 #include "machine/media/medium.h"
 #include "tests/machine/fat_test_util.h"
 
@@ -32,7 +32,7 @@ size_t RootSlot(size_t i) { return kRoot + i * 32; }
 void SetFatEntry(std::vector<uint8_t>& image, uint32_t cluster, uint16_t value) {
   for (size_t copy = 0; copy < 2; ++copy) {
     size_t at = kFat0 + copy * kFatBytes;
-    machine::Fat12Table fat(
+    machine::FatTable fat(
         std::vector<uint8_t>(image.begin() + long(at), image.begin() + long(at + kFatBytes)), 2848,
         512);
     fat.Set(cluster, value);

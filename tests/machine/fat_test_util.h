@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/media/fat12.h"
+#include "machine/media/fat_layout.h"
 #include "machine/media/fat_medium.h"
 #include "machine/media/floppy_format.h"
 #include "machine/media/medium.h"

@@ -46,6 +46,18 @@ void ExpectClean(const std::string& image) {
   EXPECT_EQ(Lines(out).size(), 2u) << out;
 }
 
+// The free bytes mdir reports ("66 959 360 bytes free").
+uint64_t MtoolsFreeBytes(const std::string& image) {
+  std::string out;
+  if (RunTool("mdir -i " + image + " ::", &out) != 0) return 0;
+  size_t at = out.find(" bytes free");
+  size_t from = out.rfind('\n', at);
+  uint64_t n = 0;
+  for (size_t i = from + 1; i < at; ++i)
+    if (out[i] >= '0' && out[i] <= '9') n = n * 10 + uint64_t(out[i] - '0');
+  return n;
+}
+
 struct HostFile {
   const char* host;
   const char* dos;  // as it reads on the image
@@ -131,13 +143,28 @@ TEST(FatTools, ImagesMadeByMtoolsReadCorrectly) {
 
 TEST(FatTools, ImagesMadeByMkfsReadCorrectly) {
   REQUIRE_TOOLS();
-  for (const char* kb : {"360", "720", "1440"}) {
-    SCOPED_TRACE(kb);
+  struct Case {
+    const char* kb;
+    const char* options;
+    unsigned bits;
+  } cases[] = {
+      {"360", "", 12},
+      {"720", "", 12},
+      {"1440", "", 12},
+      {"10240", "-F 12 -h 63", 12},
+      {"16384", "-F 16 -s 2", 16},
+      {"65536", "-F 16 -s 4 -r 512", 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kb);
     TempDir dir;
     dir.Write("f.txt", "from mkfs");
+    dir.Write("big.bin", Pattern(300000, 5));
     std::string img = Q(dir.str() + "/m.img");
-    Must(std::string("mkfs.fat -C -n SETUP ") + img + " " + kb + " >/dev/null");
+    Must(std::string("mkfs.fat -C -n SETUP ") + c.options + " " + img + " " + c.kb + " >/dev/null");
     Must("mcopy -i " + img + " " + Q(dir.str() + "/f.txt") + " ::F.TXT");
+    Must("mmd -i " + img + " ::SUB");
+    Must("mcopy -i " + img + " " + Q(dir.str() + "/big.bin") + " ::SUB/BIG.BIN");
     std::string error;
     std::shared_ptr<Medium> m = machine::OpenFatImage(dir.str() + "/m.img", true, &error);
     ASSERT_NE(m, nullptr) << error;
@@ -147,6 +174,13 @@ TEST(FatTools, ImagesMadeByMkfsReadCorrectly) {
     EXPECT_EQ(label, "SETUP      ");
     ASSERT_TRUE(fat_test::ReadFile(*m, {"F.TXT"}, &back).ok());
     EXPECT_EQ(back, "from mkfs");
+    ASSERT_TRUE(fat_test::ReadFile(*m, {"SUB", "BIG.BIN"}, &back).ok());
+    EXPECT_EQ(back, Pattern(300000, 5));
+    machine::DiskGeometry g;
+    ASSERT_TRUE(m->Geometry(&g).ok());
+    EXPECT_EQ(g.totalClusters > machine::kMaxFat12Clusters, c.bits == 16) << g.totalClusters;
+    EXPECT_EQ(uint64_t(g.freeClusters) * g.sectorsPerCluster * g.bytesPerSector,
+              MtoolsFreeBytes(img));
   }
 }
 
@@ -163,12 +197,16 @@ Status AppendCycle(Medium& m, const machine::DosPath& path, const std::string& d
 
 TEST(FatTools, ImagesWrittenHerePassFsckAndShowInMtools) {
   REQUIRE_TOOLS();
-  for (const char* format : {"360K", "720K", "1.2M", "1.44M"}) {
+  // FAT16 volumes come from mkfs.fat; the floppies are made here.
+  for (std::string format : {"360K", "720K", "1.2M", "1.44M", "FAT16"}) {
     SCOPED_TRACE(format);
     TempDir dir;
     std::string path = dir.str() + "/t.img";
     std::string error;
-    ASSERT_TRUE(machine::CreateFatImage(path, fat_test::Format(format), &error)) << error;
+    if (format == "FAT16")
+      Must("mkfs.fat -C -F 16 -s 2 " + Q(path) + " 16384 >/dev/null");
+    else
+      ASSERT_TRUE(machine::CreateFatImage(path, fat_test::Format(format.c_str()), &error)) << error;
     ExpectClean(path);
     std::string log;
     {
@@ -238,55 +276,63 @@ bool Harmless(const std::string& line) {
 // checks the checker can repair what is left without losing a closed file.
 TEST(FatTools, ACrashAtAnyWriteLeavesARepairableImage) {
   REQUIRE_TOOLS();
-  fat_test::MemoryMedium base = fat_test::Fresh("720K");
-  const std::string keep = Pattern(5000, 11);
-  fat_test::WriteFile(*base.medium, {"KEEP.BIN"}, keep);
-  fat_test::WriteFile(*base.medium, {"OLD.BIN"}, Pattern(8000, 12));
-  const std::vector<uint8_t> start = base.device->bytes();
-  auto session = [](Medium& m) {
-    m.SetLabel("TARN1");
-    m.MakeDir({"SUB"});
-    std::unique_ptr<MediumFile> f;
-    if (m.Create({"SUB", "A.BIN"}, 0, &f).ok()) {
-      std::string data = Pattern(5000, 13);
-      uint32_t put = 0;
-      for (uint32_t at = 0; at < 5000; at += 2000)
-        f->Write(at, reinterpret_cast<const uint8_t*>(data.data()) + at,
-                 std::min<uint32_t>(2000, 5000 - at), &put);
-      f->SetTime(kDate, kTime);
-      f->Close();
-    }
-    fat_test::WriteFile(m, {"OLD.BIN"}, Pattern(3000, 14));
-    AppendCycle(m, {"KEEP.BIN"}, "");
-  };
-  fat_test::MemoryMedium whole = fat_test::Mount(start);
-  session(*whole.medium);
-  const int writes = whole.device->writes();
-  ASSERT_GT(writes, 10);
+  TempDir made;
+  Must("mkfs.fat -C -F 16 -s 2 " + Q(made.str() + "/16.img") + " 8192 >/dev/null");
+  std::string fat16 = made.Read("16.img");
+  const std::vector<uint8_t> bases[] = {machine::FormatImage(fat_test::Format("720K"), 1),
+                                        std::vector<uint8_t>(fat16.begin(), fat16.end())};
+  for (const std::vector<uint8_t>& image : bases) {
+    SCOPED_TRACE(image.size());
+    fat_test::MemoryMedium base = fat_test::Mount(image);
+    const std::string keep = Pattern(5000, 11);
+    fat_test::WriteFile(*base.medium, {"KEEP.BIN"}, keep);
+    fat_test::WriteFile(*base.medium, {"OLD.BIN"}, Pattern(8000, 12));
+    const std::vector<uint8_t> start = base.device->bytes();
+    auto session = [](Medium& m) {
+      m.SetLabel("TARN1");
+      m.MakeDir({"SUB"});
+      std::unique_ptr<MediumFile> f;
+      if (m.Create({"SUB", "A.BIN"}, 0, &f).ok()) {
+        std::string data = Pattern(5000, 13);
+        uint32_t put = 0;
+        for (uint32_t at = 0; at < 5000; at += 2000)
+          f->Write(at, reinterpret_cast<const uint8_t*>(data.data()) + at,
+                   std::min<uint32_t>(2000, 5000 - at), &put);
+        f->SetTime(kDate, kTime);
+        f->Close();
+      }
+      fat_test::WriteFile(m, {"OLD.BIN"}, Pattern(3000, 14));
+      AppendCycle(m, {"KEEP.BIN"}, "");
+    };
+    fat_test::MemoryMedium whole = fat_test::Mount(start);
+    session(*whole.medium);
+    const int writes = whole.device->writes();
+    ASSERT_GT(writes, 10);
 
-  TempDir dir;
-  for (int stop = 0; stop <= writes; ++stop) {
-    SCOPED_TRACE("writes let through: " + std::to_string(stop));
-    auto device = std::make_unique<machine::MemoryDevice>(start);
-    machine::MemoryDevice* raw = device.get();
-    raw->FreezeAfter(stop);
-    std::string error;
-    std::shared_ptr<Medium> m = machine::MountFatMedium(std::move(device), "crash.img", &error);
-    ASSERT_NE(m, nullptr);
-    session(*m);
-    std::string path = dir.str() + "/crash.img";
-    dir.Write("crash.img", std::string(raw->bytes().begin(), raw->bytes().end()));
-    std::string out;
-    RunTool("fsck.fat -n " + Q(path), &out);
-    for (const std::string& line : Lines(out)) {
-      EXPECT_TRUE(Harmless(line)) << line;
+    TempDir dir;
+    for (int stop = 0; stop <= writes; ++stop) {
+      SCOPED_TRACE("writes let through: " + std::to_string(stop));
+      auto device = std::make_unique<machine::MemoryDevice>(start);
+      machine::MemoryDevice* raw = device.get();
+      raw->FreezeAfter(stop);
+      std::string error;
+      std::shared_ptr<Medium> m = machine::MountFatMedium(std::move(device), "crash.img", &error);
+      ASSERT_NE(m, nullptr);
+      session(*m);
+      std::string path = dir.str() + "/crash.img";
+      dir.Write("crash.img", std::string(raw->bytes().begin(), raw->bytes().end()));
+      std::string out;
+      RunTool("fsck.fat -n " + Q(path), &out);
+      for (const std::string& line : Lines(out)) {
+        EXPECT_TRUE(Harmless(line)) << line;
+      }
+      int repaired = RunTool("fsck.fat -a " + Q(path), &out);
+      EXPECT_TRUE(repaired == 0 || repaired == 1) << out;
+      ExpectClean(path);
+      std::string back;
+      ASSERT_EQ(RunTool("mtype -i " + Q(path) + " ::KEEP.BIN", &back), 0);
+      EXPECT_EQ(back, keep);
     }
-    int repaired = RunTool("fsck.fat -a " + Q(path), &out);
-    EXPECT_TRUE(repaired == 0 || repaired == 1) << out;
-    ExpectClean(path);
-    std::string back;
-    ASSERT_EQ(RunTool("mtype -i " + Q(path) + " ::KEEP.BIN", &back), 0);
-    EXPECT_EQ(back, keep);
   }
 }
 

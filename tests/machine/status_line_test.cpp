@@ -78,10 +78,10 @@ TEST(StatusLine, GathersTheMachinesDrives) {
   config.fixed.push_back({'C', dir.Sub("c")});
   TestMachine t(config);
   t.m().drives.Eject('B');
-  SetWantedDisk("Printer Disk");
+  t.m().wantedDisk = MakeDiskRequest('A', DiskWant::kLabel, "PRINTER", "Printer \x84");
   MachineStatus s = GatherStatus(t.m());
-  SetWantedDisk(nullptr);
-  EXPECT_EQ(s.wantedDisk, "Printer Disk");
+  // Derived from the machine's request, through code page 437 once.
+  EXPECT_EQ(s.wantedDisk, "Printer \u00E4 in A:");
   ASSERT_EQ(s.drives.size(), 3u);
   EXPECT_EQ(DriveStatusText(s.drives[0]), "A: PROGRAM 1/2");
   EXPECT_EQ(DriveStatusText(s.drives[1]), "B: (empty)");

@@ -18,8 +18,6 @@ struct PrinterMachine {
                           const char* label = "PRINTER", size_t memory = 512 * 1024)
       : sm(Config(printerDisk, label, memory), true), steps(testing_support::UseSteps(sm)) {
     dosMajorVersion = 3;
-    // The list view lives on the heap of the machine that made it.
-    printerList = nullptr;
     sm.m().dos.SetStartDirectory("C:\\TARN3");
   }
 

@@ -5,17 +5,12 @@
 #include <sstream>
 
 #include "machine/frontend/screen_file.h"
-#include "tui/message.h"
-#include "tui/video.h"
 
 namespace testing_support {
 
 ScreenMachine::ScreenMachine(const machine::MachineConfig& config, bool colour)
     : TestMachine(config) {
-  ResetVideoState();
-  ResetHelpState();
-  ScrInit();
-  SetColorDisplay(colour ? 1 : 0);
+  StartScreen(colour);
 }
 
 std::string ScreenMachine::Screen(bool attrs) { return machine::ScreenText(m().video, attrs); }

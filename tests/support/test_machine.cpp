@@ -5,8 +5,6 @@
 #include <random>
 #include <sstream>
 
-#include "install/state.h"
-
 namespace testing_support {
 
 TempDir::TempDir() {
@@ -53,16 +51,11 @@ void ListPresenter::WaitForKey() {
   machine_.keyboard.Type(k);
 }
 
-TestMachine::TestMachine(const machine::MachineConfig& config)
-    : machine_(std::make_unique<machine::Machine>(config)) {
-  auto p = std::make_unique<ListPresenter>(*machine_);
+TestMachine::TestMachine(const machine::MachineConfig& config) : ProgramRig(config) {
+  auto p = std::make_unique<ListPresenter>(m());
   presenter_ = p.get();
-  machine_->presenter = std::move(p);
-  machine::SetCurrent(machine_.get());
-  ResetInstallState();
+  m().presenter = std::move(p);
 }
-
-TestMachine::~TestMachine() { machine::SetCurrent(nullptr); }
 
 void TestMachine::Keys(std::initializer_list<uint16_t> keys) {
   for (uint16_t k : keys) presenter_->keys.push_back(k);
@@ -73,19 +66,19 @@ void TestMachine::Type(const std::string& text) {
 }
 
 std::string TestMachine::Row(int row) const {
-  const uint8_t* cells = machine_->video.Cells();
-  int cols = machine_->video.Columns();
+  const uint8_t* cells = m().video.Cells();
+  int cols = m().video.Columns();
   std::string s;
   for (int c = 0; c < cols; ++c) s += char(cells[(row * cols + c) * 2]);
   return s;
 }
 
 uint8_t TestMachine::Char(int col, int row) const {
-  return machine_->video.Cells()[(row * machine_->video.Columns() + col) * 2];
+  return m().video.Cells()[(row * m().video.Columns() + col) * 2];
 }
 
 uint8_t TestMachine::Attr(int col, int row) const {
-  return machine_->video.Cells()[(row * machine_->video.Columns() + col) * 2 + 1];
+  return m().video.Cells()[(row * m().video.Columns() + col) * 2 + 1];
 }
 
 uint16_t KeyFor(char c) {

@@ -9,6 +9,7 @@
 
 #include "machine/config.h"
 #include "machine/machine.h"
+#include "support/program_rig.h"
 
 namespace testing_support {
 
@@ -45,13 +46,11 @@ class ListPresenter : public machine::Presenter {
   machine::Machine& machine_;
 };
 
-// A machine built from a configuration and made current, with keys from a list.
-class TestMachine {
+// The program's rig with keys from a list.
+class TestMachine : public ProgramRig {
  public:
   explicit TestMachine(const machine::MachineConfig& config);
-  ~TestMachine();
 
-  machine::Machine& m() { return *machine_; }
   ListPresenter& presenter() { return *presenter_; }
   void Keys(std::initializer_list<uint16_t> keys);
   void Type(const std::string& text);  // characters with their US scan codes
@@ -74,7 +73,6 @@ class TestMachine {
   }
 
  private:
-  std::unique_ptr<machine::Machine> machine_;
   ListPresenter* presenter_;
 };
 

@@ -1,0 +1,82 @@
+#include "machine/frontend/key_script_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace machine {
+namespace {
+
+std::string TooLarge(const std::string& path) {
+  return "the key script " + KeyScriptName(path) + " is larger than 16 MB";
+}
+
+// Why a file of this kind cannot be a key script; empty for a regular file.
+std::string KindProblem(const std::string& path, const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return "";
+  const std::string what = "the key script " + path + " is ";
+  if (S_ISDIR(st.st_mode)) return what + "a directory, not a file";
+  if (S_ISFIFO(st.st_mode)) return what + "a FIFO, not a file";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return what + "a device, not a file";
+  return what + "not a regular file";
+}
+
+// Reads fd to its end, failing past the limit.
+bool ReadAll(int fd, const std::string& path, std::string* text, std::string* error) {
+  text->clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = "cannot read the key script " + KeyScriptName(path) + ": " + std::strerror(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    if (text->size() + size_t(n) > kMaxKeyScriptBytes) {
+      *error = TooLarge(path);
+      return false;
+    }
+    text->append(buffer, size_t(n));
+  }
+}
+
+}  // namespace
+
+std::string KeyScriptName(const std::string& path) {
+  return path == "-" ? "(standard input)" : path;
+}
+
+bool CheckKeyScriptFile(const std::string& path, std::string* error) {
+  if (path == "-") return true;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    *error = "cannot read the key script " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  *error = KindProblem(path, st);
+  if (error->empty() && uint64_t(st.st_size) > kMaxKeyScriptBytes) *error = TooLarge(path);
+  return error->empty();
+}
+
+bool ReadKeyScriptFile(const std::string& path, std::string* text, std::string* error) {
+  if (path == "-") return ReadAll(STDIN_FILENO, path, text, error);
+  if (!CheckKeyScriptFile(path, error)) return false;
+  // Non-blocking, so that a FIFO put in its place since the check cannot hang the open.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = "cannot read the key script " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  *error = ok ? KindProblem(path, st) : std::string("cannot read the key script ") + path;
+  ok = ok && error->empty() && ReadAll(fd, path, text, error);
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace machine

@@ -1,0 +1,171 @@
+#include "machine/media/hard_disk_image.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "machine/media/fat_medium.h"
+#include "machine/media/sector_device.h"
+
+namespace machine {
+
+namespace {
+
+constexpr uint32_t kFirstSector = kHardDiskSectorsPerTrack;
+constexpr uint16_t kRootEntries = 512;
+
+// The cluster size of a FAT16 partition as DOS's format chooses it.
+uint16_t Fat16SectorsPerCluster(uint64_t bytes) {
+  if (bytes < (128ull << 20)) return 4;
+  if (bytes < (256ull << 20)) return 8;
+  if (bytes < (512ull << 20)) return 16;
+  if (bytes < (1024ull << 20)) return 32;
+  return 64;
+}
+
+// Sectors per FAT for the clusters that remain once the FATs are placed.
+uint32_t Clusters(const VolumeParams& p, uint16_t spf) {
+  uint32_t system = kReservedSectors + kFatCount * uint32_t(spf) +
+                    uint32_t(p.rootEntries) * kDirEntryBytes / kSectorBytes;
+  return system >= p.totalSectors ? 0 : (p.totalSectors - system) / p.sectorsPerCluster;
+}
+
+uint16_t SectorsPerFat(const VolumeParams& p) {
+  uint16_t spf = 1;
+  for (;;) {
+    uint64_t entries = uint64_t(Clusters(p, spf)) + 2;
+    uint64_t bytes = p.fatBits == 12 ? (entries * 3 + 1) / 2 : entries * 2;
+    uint64_t need = (bytes + kSectorBytes - 1) / kSectorBytes;
+    if (need <= spf) return spf;
+    spf = uint16_t(need);
+  }
+}
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes, uint64_t offset) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PlanHardDisk(uint64_t bytes, HardDiskPlan* out, std::string* why) {
+  if (bytes < kMinHardDiskBytes || bytes > kMaxHardDiskBytes) {
+    *why = "size= of a hard disk must lie between 1M and 2048M";
+    return false;
+  }
+  VolumeParams& v = out->volume;
+  v = VolumeParams();
+  uint32_t sectors = uint32_t(bytes / kSectorBytes);
+  v.totalSectors = sectors - kFirstSector;
+  v.rootEntries = kRootEntries;
+  v.mediaDescriptor = 0xF8;
+  v.sectorsPerTrack = uint16_t(kHardDiskSectorsPerTrack);
+  v.heads = uint16_t(kHardDiskHeads);
+  v.hiddenSectors = kFirstSector;
+  v.driveNumber = 0x80;
+  v.fatBits = bytes < (16ull << 20) ? 12 : 16;
+  if (v.fatBits == 12) {
+    v.sectorsPerCluster = 8;
+    while (Clusters(v, SectorsPerFat(v)) > kMaxFat12Clusters) v.sectorsPerCluster *= 2;
+  } else {
+    v.sectorsPerCluster = Fat16SectorsPerCluster(bytes);
+  }
+  v.sectorsPerFat = SectorsPerFat(v);
+  // At 2 GB the last sectors would make more clusters than FAT16 counts: the
+  // partition ends before them.
+  while (v.fatBits == 16 && Clusters(v, v.sectorsPerFat) > kMaxFat16Clusters) {
+    v.totalSectors -= (Clusters(v, v.sectorsPerFat) - kMaxFat16Clusters) * v.sectorsPerCluster;
+    v.sectorsPerFat = SectorsPerFat(v);
+  }
+  out->partition.firstSector = kFirstSector;
+  out->partition.sectors = v.totalSectors;
+  out->partition.type = v.fatBits == 12 ? 0x01 : v.totalSectors < 0x10000 ? 0x04 : 0x06;
+  return true;
+}
+
+bool CreateHardDiskImage(const std::string& path, uint64_t bytes, std::string* error) {
+  HardDiskPlan plan;
+  std::string why;
+  if (!PlanHardDisk(bytes, &plan, &why)) {
+    *error = "medium " + path + ": " + why;
+    return false;
+  }
+  std::vector<uint8_t> mbr(kSectorBytes, 0);
+  WritePartitionEntry(mbr.data(), 0, plan.partition);
+  // DOS FORMAT draws the serial number from the clock.
+  std::vector<uint8_t> system = FormatSystemArea(plan.volume, uint32_t(std::time(nullptr)));
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *error = errno == EEXIST ? "medium " + path + " already exists; `new` never overwrites a file"
+                             : "medium " + path + " cannot be created: " + std::strerror(errno);
+    return false;
+  }
+  // The data area stays a hole in the file: it reads as zeros.
+  bool ok = ::ftruncate(fd, off_t(uint64_t(bytes / kSectorBytes) * kSectorBytes)) == 0 &&
+            WriteAll(fd, mbr, 0) &&
+            WriteAll(fd, system, uint64_t(plan.partition.firstSector) * kSectorBytes);
+  int err = ok ? 0 : errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    ::unlink(path.c_str());
+    *error = "medium " + path + " cannot be written: " + std::strerror(err);
+    return false;
+  }
+  return true;
+}
+
+std::shared_ptr<Medium> OpenHardDiskImage(const std::string& path, int partition, bool readOnly,
+                                          std::string* error) {
+  std::unique_ptr<FileDevice> file = FileDevice::Open(path, readOnly, error);
+  if (!file) return nullptr;
+  std::string describe = path;
+  uint8_t sector[512] = {};
+  uint64_t size = file->Size();
+  std::string why;
+  FatLayout layout;
+  if (size < sizeof sector || !file->Read(0, sector, sizeof sector).ok()) {
+    why = "it is too small for a boot sector or partition table";
+  } else if (partition == 0 && ParseBootSector(sector, sizeof sector, &layout, &why)) {
+    return MountFatMedium(std::move(file), describe, error, true);
+  } else {
+    PartitionEntry entry;
+    int chosen = 0;
+    if (FindFatPartition(sector, size / kSectorBytes, partition, &entry, &chosen, &why)) {
+      describe += ",partition=" + std::to_string(chosen);
+      uint64_t base = uint64_t(entry.firstSector) * kSectorBytes;
+      uint64_t length = uint64_t(entry.sectors) * kSectorBytes;
+      if (!file->Read(base, sector, sizeof sector).ok() ||
+          !ParseBootSector(sector, sizeof sector, &layout, &why)) {
+        why = "partition " + std::to_string(chosen) + " holds no usable FAT volume: " +
+              (why.empty() ? "its boot sector cannot be read" : why);
+      } else if (layout.ImageBytes() > length) {
+        why = "the FAT volume of partition " + std::to_string(chosen) + " is larger than it";
+      } else if (layout.fatBits != FatBitsOfPartitionType(entry.type)) {
+        why = "partition " + std::to_string(chosen) + " is of a FAT" +
+              std::to_string(FatBitsOfPartitionType(entry.type)) + " type, but its " +
+              std::to_string(layout.clusterCount) + " clusters make a FAT" +
+              std::to_string(layout.fatBits);
+      } else {
+        auto device = std::make_unique<PartitionDevice>(std::move(file), base, length);
+        return MountFatMedium(std::move(device), describe, error, true);
+      }
+    }
+  }
+  *error = "medium " + describe + " is not a usable hard-disk image: " + why;
+  return nullptr;
+}
+
+}  // namespace machine

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "machine/media/fat_layout.h"
+#include "machine/media/medium.h"
+#include "machine/media/partition_table.h"
+
+namespace machine {
+
+inline constexpr uint64_t kDefaultHardDiskBytes = 32ull << 20;
+inline constexpr uint64_t kMinHardDiskBytes = 1ull << 20;
+inline constexpr uint64_t kMaxHardDiskBytes = 2ull << 30;
+
+// How a new hard disk of that many bytes is laid out: one primary partition
+// from sector 63 to the end, FAT12 below 16 MB and FAT16 above, with the
+// cluster size DOS's format gives a partition of that size.
+struct HardDiskPlan {
+  PartitionEntry partition;
+  VolumeParams volume;
+};
+bool PlanHardDisk(uint64_t bytes, HardDiskPlan* out, std::string* why);
+
+// Creates a partitioned, freshly formatted hard-disk image of that size.
+// Never overwrites: fails when the file exists.
+bool CreateHardDiskImage(const std::string& path, uint64_t bytes, std::string* error);
+
+// A fixed disk on a hard-disk image: partition number (1-4; 0: the first FAT
+// one) of its partition table, or a FAT volume from its first byte. readOnly
+// opens it without write access. A damaged image is refused with *error set.
+std::shared_ptr<Medium> OpenHardDiskImage(const std::string& path, int partition, bool readOnly,
+                                          std::string* error);
+
+}  // namespace machine
