@@ -52,6 +52,7 @@ struct UnreservedBudget {
   uint64_t left = 0;
 };
 UnreservedBudget budget;
+
 constexpr size_t kPageBytes = 4096;
 
 // An install writes its files one after another: the buffer of a closed
