@@ -95,9 +95,8 @@ bool ScriptPresenter::Check(std::string* error) {
 }
 
 void ScriptPresenter::Fail(int status, const std::string& message) {
-  // The message goes to the shell's screen, not the one --show draws on.
-  StopShowing();
-  std::fprintf(stderr, "tarninst: %s\n", message.c_str());
+  // Said at the end, below the final screen that a terminal is left with.
+  failure_ = message;
   Terminate(status);
 }
 
@@ -175,6 +174,8 @@ void ScriptPresenter::Finish(int) {
     std::fprintf(stderr, "tarninst: %s\n", recorder_.Problem().c_str());
   // Started from a terminal, the run leaves its final screen there too.
   if (isatty(STDOUT_FILENO)) PrintFinalScreen(machine_.video);
+  std::fflush(stdout);
+  if (!failure_.empty()) std::fprintf(stderr, "tarninst: %s\n", failure_.c_str());
 }
 
 }  // namespace machine

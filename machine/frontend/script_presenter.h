@@ -44,6 +44,7 @@ class ScriptPresenter : public Presenter {
   ScreenRecorder recorder_;
   LiveScreen live_;  // --show
   bool finalExpectFailed_ = false;
+  std::string failure_;  // why the script ended the run
 };
 
 }  // namespace machine

@@ -98,7 +98,7 @@ std::vector<std::string> ScreensIn(const std::string& dir) {
   std::vector<std::string> names;
   std::error_code ec;
   for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::end(it); it.increment(ec)) {
-    names.push_back(it->path().string());
+    if (it->path().extension() == ".txt") names.push_back(it->path().string());
   }
   std::sort(names.begin(), names.end());
   std::vector<std::string> screens;

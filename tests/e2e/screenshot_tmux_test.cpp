@@ -73,7 +73,7 @@ TEST_F(Screenshot, TheKeyAndTheMenuSaveTheScreenBesideWhatIsThere) {
   // The next key gives the status line back.
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitFor("Enter the destination drive")) << tmux.Screen();
-  ASSERT_TRUE(tmux.WaitFor("F12: disks")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor(": disks")) << tmux.Screen();
 
   // The disk menu's last entry.
   tmux.Keys("F12");

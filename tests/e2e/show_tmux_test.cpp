@@ -34,7 +34,7 @@ TEST_F(Show, TheRunIsDrawnAsItGoesAndTheTerminalComesBack) {
       "echo before the run; " +
       Command("--show --key-delay 400 --screen " + ShellQuoted(screen), e2e::kThreeScreens) +
       "; echo status $?; stty -a | tr ' ;' '\\n\\n' | grep -x -- '-\\{0,1\\}echo'; sleep 30";
-  testing_support::TmuxSession tmux(work_, 80, 26, "sh -c " + ShellQuoted(command));
+  testing_support::TmuxSession tmux(work_, 80, 32, "sh -c " + ShellQuoted(command));
   ASSERT_TRUE(tmux.WaitFor("Enter the destination drive")) << tmux.Screen();
   std::string during = tmux.Screen();
   EXPECT_NE(during.find("INSTALLATION PROGRAM for Tarnwell 3"), std::string::npos);
@@ -45,9 +45,15 @@ TEST_F(Show, TheRunIsDrawnAsItGoesAndTheTerminalComesBack) {
 
   ASSERT_TRUE(tmux.WaitFor("status 75")) << tmux.Screen();
   std::string after = tmux.Screen();
-  EXPECT_NE(after.find("before the run"), std::string::npos) << after;
-  EXPECT_EQ(after.find("INSTALLATION PROGRAM"), std::string::npos) << after;
-  EXPECT_NE(after.find("the key script ran out"), std::string::npos) << after;
+  // The shell's screen is back, with the final screen printed on it and the reason below.
+  size_t shell = after.find("before the run"), printed = after.find("INSTALLATION PROGRAM"),
+         reason = after.find("the key script ran out");
+  ASSERT_NE(shell, std::string::npos) << after;
+  ASSERT_NE(printed, std::string::npos) << after;
+  ASSERT_NE(reason, std::string::npos) << after;
+  EXPECT_LT(shell, printed) << after;
+  EXPECT_LT(printed, reason) << after;
+  EXPECT_EQ(after.find("INSTALLATION PROGRAM", printed + 1), std::string::npos) << after;
   // Echo is on again, as the shell had it.
   EXPECT_NE(after.find("\necho\n"), std::string::npos) << after;
   // The last screen drawn was the screen the run ended on.
