@@ -1,7 +1,9 @@
 // Times the machine extracting every file of a full 1.44M floppy image to a
 // fixed drive, and writing the same files onto a `new` 1.44M image, each with
 // the copy engine's loop for a "\*.*" line, against mtools doing the same in
-// the same run, and prints each median as a ratio to mtools'.
+// the same run, and prints each median as a ratio to mtools'. A third line
+// times the whole demo installation onto a new 32M hard-disk image against
+// mformat and mcopy putting the installed files into an image of that layout.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/demo_image_run.h"
 #include "copy/copy_buffer.h"
 #include "copy/read_stage.h"
 #include "copy/write_stage.h"
@@ -256,7 +259,9 @@ int main(int argc, char** argv) {
     fs::remove(mtoolsImage);
     sync();
   };
-  std::vector<double> exM, exT, wrM, wrT;
+  bench::DemoImageRun demo(Spawn);
+  bool withDemo = demo.Prepare(base / "demo-run");
+  std::vector<double> exM, exT, wrM, wrT, hdM, hdT;
   // Round 0 warms the page cache and checks the machine's results; it is not counted.
   for (int r = 0; r <= rounds; ++r) {
     double em, et, wm, wt;
@@ -274,11 +279,20 @@ int main(int argc, char** argv) {
       wt = MtoolsWrite(p, mtoolsImage);
       wm = MachineWrite(p, p.outImage);
     }
+    double hm = 0, ht = 0;
+    if (withDemo) {
+      hm = r % 2 == 0 ? demo.Machine() : 0;
+      ht = demo.Mtools();
+      if (r % 2 == 1) hm = demo.Machine();
+    }
     if (r == 0) {
       CheckTree(p, p.outDir, "extracting through the machine");
       CheckImage(p, p.outImage, scratch);
+      if (withDemo && !demo.Check()) return 1;
       continue;
     }
+    hdM.push_back(hm);
+    hdT.push_back(ht);
     exM.push_back(em);
     exT.push_back(et);
     wrM.push_back(wm);
@@ -295,6 +309,9 @@ int main(int argc, char** argv) {
               bench::Median(exM) / bench::Median(exT));
   std::printf("%-8s %10.4f %10.4f %6.2fx\n", "write", bench::Median(wrM), bench::Median(wrT),
               bench::Median(wrM) / bench::Median(wrT));
+  if (withDemo)
+    std::printf("%-8s %10.4f %10.4f %6.2fx   (demo onto a new 32M hard-disk image)\n", "hd-demo",
+                bench::Median(hdM), bench::Median(hdT), bench::Median(hdM) / bench::Median(hdT));
   fs::remove_all(base);
   return 0;
 }

@@ -348,6 +348,8 @@ int main(int argc, char** argv) {
     }
     std::printf("%-18s %11.4f %11.4f %-14s %7s %7s %8.1f%s\n", row.name, e, t, row.reference, ratio,
                 goal, double(times[i].peakBytes) / (1 << 20), ok ? "" : "  missed");
+    // Starting any process costs what the reference takes; a loaded host shows it.
+    if (row.absolute) std::printf("%-18s %.2fms above %s\n", "", (e - t) * 1000, row.reference);
   }
   if (!sound) std::printf("the program's output was wrong in the warming round\n");
   return met ? 0 : 1;

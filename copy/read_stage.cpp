@@ -12,6 +12,7 @@
 #include "install/state.h"
 #include "tui/message.h"
 #include "tui/printf.h"
+#include "tui/text.h"
 #include "tui/video.h"
 
 int StageFile(const char* name, int level) {

@@ -1,11 +1,11 @@
 #include "dos/disk_id.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "dos/bios.h"
 #include "dos/dos.h"
 #include "install/state.h"
+#include "tui/text.h"
 
 uint8_t dosMajorVersion;
 
@@ -20,20 +20,7 @@ char* FcbName() { return reinterpret_cast<char*>(labelFcb + 8); }
 
 }  // namespace
 
-void PadLabel(char* field, const char* text) {
-  int i = 0;
-  for (; i < 11 && text[i]; ++i) field[i] = text[i];
-  for (; i < 11; ++i) field[i] = ' ';
-}
-
-bool SameLabel(const char* a, const char* b) {
-  for (int i = 0; i < 11; ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
+bool SameLabel(const char* a, const char* b) { return SameNoCase(a, b, 11); }
 
 char* GetVolumeLabel(char drive) {
   labelFcb[7] = drive == 0 ? 0 : uint8_t((drive & ~0x20) - 'A' + 1);
@@ -126,28 +113,4 @@ int32_t FileSizeByName(const char* name) {
   int32_t size = FileSize(h);
   DosClose(h);
   return size;
-}
-
-void CopyBounded(char* dst, const char* src, size_t size) {
-  size_t n = strnlen(src, size - 1);
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
-}
-
-char* AppendPath(char* path, const char* name) {
-  size_t len = std::strlen(path);
-  if (len == 0 || path[len - 1] != '\\') {
-    if (len + 1 < size_t(kPathSize)) {
-      path[len++] = '\\';
-      path[len] = '\0';
-    }
-  }
-  size_t room = size_t(kPathSize) - 1 - len;
-  std::strncat(path, name, room);
-  return path;
-}
-
-const char* BaseName(const char* path) {
-  const char* cut = std::strrchr(path, '\\');
-  return cut ? cut + 1 : path;
 }

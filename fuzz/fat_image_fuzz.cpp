@@ -1,6 +1,9 @@
-// Feeds arbitrary bytes as a floppy image: mounts it, reads every directory
-// and file it can reach, then writes to it, and checks that nothing is written
-// past the image the boot sector describes.
+// Feeds arbitrary bytes as a floppy image or, when the first byte is odd, as
+// a hard disk (a partition table with FAT12 or FAT16 partitions, or a volume
+// from its first byte, the first byte then choosing partition=): mounts it,
+// reads every directory and file it can reach, then writes to it, and checks
+// that nothing is written past the volume the boot sector describes, nor
+// outside the partition used.
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +14,7 @@
 
 #include "machine/media/fat_layout.h"
 #include "machine/media/fat_medium.h"
+#include "machine/media/hard_disk_image.h"
 #include "machine/media/medium.h"
 #include "machine/media/sector_device.h"
 
@@ -90,9 +94,18 @@ void Change(Medium& m) {
   m.Geometry(&g);
 }
 
-}  // namespace
+void Exercise(Medium& m) {
+  std::string label;
+  bool present = false;
+  m.GetLabel(&label, &present);
+  size_t seen = 0;
+  Walk(m, {}, 0, &seen);
+  Change(m);
+  seen = 0;
+  Walk(m, {}, 0, &seen);
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int FloppyImage(const uint8_t* data, size_t size) {
   std::vector<uint8_t> image(data, data + size);
   auto device = std::make_unique<machine::MemoryDevice>(image);
   machine::MemoryDevice* raw = device.get();
@@ -102,15 +115,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   machine::FatLayout layout;
   std::string why;
   if (!machine::ParseBootSector(data, std::min<size_t>(size, 512), &layout, &why)) std::abort();
-
-  std::string label;
-  bool present = false;
-  m->GetLabel(&label, &present);
-  size_t seen = 0;
-  Walk(*m, {}, 0, &seen);
-  Change(*m);
-  seen = 0;
-  Walk(*m, {}, 0, &seen);
+  Exercise(*m);
   if (raw->bytes().size() > std::max<uint64_t>(size, layout.ImageBytes())) std::abort();
   return 0;
+}
+
+int HardDisk(int partition, const uint8_t* data, size_t size) {
+  std::vector<uint8_t> image(data, data + size);
+  auto device = std::make_unique<machine::MemoryDevice>(image);
+  machine::MemoryDevice* raw = device.get();
+  std::string error;
+  machine::PartitionEntry used;
+  std::shared_ptr<Medium> m =
+      machine::OpenHardDisk(std::move(device), "fuzz.img", partition, &error, &used);
+  if (!m) return 0;
+  Exercise(*m);
+  if (used.sectors == 0) {
+    machine::FatLayout layout;
+    std::string why;
+    if (!machine::ParseBootSector(data, std::min<size_t>(size, 512), &layout, &why)) std::abort();
+    if (raw->bytes().size() > std::max<uint64_t>(size, layout.ImageBytes())) std::abort();
+    return 0;
+  }
+  // A partition lies inside the image, and the bytes around it stay.
+  uint64_t begin = uint64_t(used.firstSector) * 512, end = begin + uint64_t(used.sectors) * 512;
+  if (end > size || raw->bytes().size() != size) std::abort();
+  if (!std::equal(data, data + begin, raw->bytes().begin())) std::abort();
+  if (!std::equal(data + end, data + size, raw->bytes().begin() + long(end))) std::abort();
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 0 && (data[0] & 1)) return HardDisk((data[0] >> 1) % 5, data + 1, size - 1);
+  return FloppyImage(data, size);
 }

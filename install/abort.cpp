@@ -1,6 +1,5 @@
 #include "install/abort.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "dos/dos.h"
@@ -8,6 +7,7 @@
 #include "dos/run_end.h"
 #include "install/state.h"
 #include "tui/printf.h"
+#include "tui/text.h"
 #include "tui/video.h"
 
 namespace {
@@ -55,8 +55,7 @@ void AbortInstall(int errorClass, const char* text) {
 
 void FinishInstall() {
   // The user is left in the installed directory (the start directory after adding printers).
-  unsigned char letter =
-      static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(destPath[0])));
+  char letter = AsciiUpper(destPath[0]);
   if (letter >= 'A' && letter <= 'Z') DosSetDrive(letter - 'A');
   DosChangeDir(destPath);
 

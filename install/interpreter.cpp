@@ -18,6 +18,7 @@
 #include "tui/keys.h"
 #include "tui/message.h"
 #include "tui/printf.h"
+#include "tui/text.h"
 #include "tui/video.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "install/main_sequence.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "copy/copy_buffer.h"
@@ -18,11 +17,12 @@
 #include "install/state.h"
 #include "printers/driver_copy.h"
 #include "printers/selection.h"
+#include "tui/text.h"
 #include "tui/video.h"
 
 void FindSource(char* programPath) {
   if (dosMajorVersion >= 3 && programPath[0] != '\0') {
-    char letter = char(std::toupper(static_cast<unsigned char>(programPath[0])));
+    char letter = AsciiUpper(programPath[0]);
     DosSetDrive(letter - 'A');
     if (char* cut = std::strrchr(programPath, '\\')) {
       *cut = '\0';

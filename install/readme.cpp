@@ -14,6 +14,7 @@
 #include "tui/list_view.h"
 #include "tui/message.h"
 #include "tui/printf.h"
+#include "tui/text.h"
 #include "tui/video.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "dos/heap.h"
 #include "install/abort.h"
 #include "install/state.h"
+#include "tui/text.h"
 
 namespace {
 
@@ -46,15 +47,6 @@ void SkipWhite() {
   while (IsWhite(c = GetChar())) {
   }
   StreamUnget(&script, c);
-}
-
-bool SameWord(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = (*a >= 'a' && *a <= 'z') ? char(*a - 0x20) : *a;
-    char y = (*b >= 'a' && *b <= 'z') ? char(*b - 0x20) : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
 }
 
 // The next blank-delimited token; the blank after it is cut to a zero.
@@ -142,7 +134,7 @@ void parse(ScriptCommand* cmd, char* line) {
       continue;
     }
     for (const Keyword& k : kKeywords) {
-      if (!SameWord(token, k.word)) continue;
+      if (!SameNoCase(token, k.word)) continue;
       cmd->*k.field = k.value;
       if (k.field == &ScriptCommand::kind && k.value == kNextDisk) ReadNext(cmd, &cursor);
       if (k.field == &ScriptCommand::kind && k.value == kSubdir) {

@@ -6,13 +6,12 @@
 #include <cstdint>
 
 #include "machine/far_ptr.h"
+#include "tui/text.h"
 
 struct ScriptCommand;
 struct CopyFile;
 struct DriverFile;
 struct PrinterModel;
-
-constexpr int kPathSize = 144;
 
 extern int16_t freshInstall;  // 1 fresh installation, 0 add printers
 extern uint16_t equipment;    // low byte: BIOS equipment byte; high byte: last floppy letter

@@ -7,33 +7,17 @@
 #include "machine/frontend/status_line.h"
 #include "machine/machine.h"
 #include "machine/report/run_log.h"
+#include "machine/text.h"
 
 namespace machine {
 namespace {
-
-constexpr size_t kLabelLength = 11;
-
-std::string PaddedLabel(std::string_view text) {
-  std::string label(text.substr(0, kLabelLength));
-  label.resize(kLabelLength, ' ');
-  return label;
-}
-
-// Volume labels compare as DOS compares names: ASCII letters without regard to case.
-bool SameLabel(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 bool HasLabel(Medium& m, const std::string& wanted) {
   std::string label;
   bool present = false;
   if (!m.GetLabel(&label, &present).ok() || !present) return false;
-  return SameLabel(PaddedLabel(label), wanted);
+  // Volume labels compare as DOS compares names: ASCII letters without regard to case.
+  return SameNoCase(PadLabel(label), wanted);
 }
 
 bool RootEmpty(Medium& m) {
@@ -77,7 +61,7 @@ DiskRequest MakeDiskRequest(char drive, DiskWant kind, std::string_view text,
   r.kind = kind;
   r.drive = kind == DiskWant::kNone ? 0 : char(std::toupper(static_cast<unsigned char>(drive)));
   r.shownName = kind == DiskWant::kNone ? std::string() : std::string(shownName);
-  if (kind == DiskWant::kLabel || kind == DiskWant::kCopyDisk) r.label = PaddedLabel(text);
+  if (kind == DiskWant::kLabel || kind == DiskWant::kCopyDisk) r.label = PadLabel(text);
   if (kind == DiskWant::kFile) {
     // A directory and a name joined with a separator of their own: "A:\" and "readme".
     std::string joined;

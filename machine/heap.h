@@ -20,7 +20,6 @@ class DataHeap {
   void Release(void* block);
   // Bytes that could still be handed out, summed over the free blocks.
   size_t Available() const;
-  size_t Capacity() const { return arena_.size(); }
   bool Owns(const void* p) const;
 
  private:

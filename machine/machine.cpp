@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "machine/clock.h"
@@ -43,9 +44,9 @@ Machine::Machine(const MachineConfig& cfg)
     : config(cfg),
       heap(cfg.heap),
       video(memory, cfg.display, cfg.mode),
-      keyboard(*this),
-      dos(*this) {
-  TheRunLog().Reset();
+      keyboard(presenter),
+      dos(memory, drives, keyboard, config, presenter) {
+  TheRunLog().Reset(config.floppies);
   // New images take their serial numbers from the clock, so it is set first.
   std::string clockError;
   if (!SetClockFor(config.clock, std::getenv("SOURCE_DATE_EPOCH"), &clockError))
@@ -68,8 +69,10 @@ Machine::~Machine() {
   if (current == this) current = nullptr;
 }
 
-Machine& Current() { return *current; }
-bool HasCurrent() { return current != nullptr; }
+Machine& Current() {
+  if (!current) throw std::logic_error("no machine is running");
+  return *current;
+}
 void SetCurrent(Machine* m) { current = m; }
 
 void Terminate(int status) { throw ProgramExit{status}; }

@@ -13,6 +13,7 @@
 #include "machine/frontend/presenter.h"
 #include "machine/heap.h"
 #include "machine/memory.h"
+#include "machine/program_exit.h"
 
 namespace machine {
 
@@ -23,13 +24,9 @@ class SetupError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Thrown to end the program with an exit status (DOS function 4Ch, an abort
-// in the critical-error box, the end of a key script).
-struct ProgramExit {
-  int status;
-};
-
-// The emulated PC: memory, data heap, drives, display, keyboard and DOS.
+// The emulated PC: memory, data heap, drives, display, keyboard and DOS. Each
+// device gets the parts it uses; the front ends and the installer's services
+// reach the whole through Current().
 class Machine {
  public:
   // Opens every medium; throws SetupError naming a bad one.
@@ -37,24 +34,23 @@ class Machine {
   ~Machine();
 
   const MachineConfig config;
+  // The terminal or the key script, set once the machine runs; before the devices
+  // that call it, which hold a reference to it.
+  std::unique_ptr<Presenter> presenter;
   Memory memory;
   DataHeap heap;
   DriveTable drives;
   Video video;
   Keyboard keyboard;
   DosKernel dos;
-  std::unique_ptr<Presenter> presenter;
   DiskRequest wantedDisk;  // the disk a prompt of the installer waits for
 };
 
-// The running machine; there is one at a time.
+// The running machine; there is one at a time. Without one, a call is a
+// fault of the caller: it throws std::logic_error (an internal error, 70).
 Machine& Current();
-bool HasCurrent();
 // Makes m the running machine (Run does this; tests that build a Machine too).
 void SetCurrent(Machine* m);
-
-// Ends the program with status (unwinds to Run).
-[[noreturn]] void Terminate(int status);
 
 // Builds the machine, runs program with its DOS argument vector and returns
 // the exit status: the program's, 64 for a bad configuration (the message on

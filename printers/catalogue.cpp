@@ -11,6 +11,7 @@
 #include "install/state.h"
 #include "printers/selection.h"
 #include "tui/printf.h"
+#include "tui/text.h"
 #include "tui/video.h"
 
 namespace {
@@ -25,10 +26,8 @@ constexpr size_t kNameSize = 40;
 // sorts before every letter and bytes of 128 and above after all ASCII.
 int CompareNames(const char* a, const char* b) {
   for (;; ++a, ++b) {
-    unsigned x = static_cast<unsigned char>(*a);
-    unsigned y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x += 0x20;
-    if (y >= 'A' && y <= 'Z') y += 0x20;
+    unsigned x = static_cast<unsigned char>(AsciiLower(*a));
+    unsigned y = static_cast<unsigned char>(AsciiLower(*b));
     if (x != y) return x < y ? -1 : 1;
     if (x == 0) return 0;
   }

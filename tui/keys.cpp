@@ -6,6 +6,7 @@
 #include "dos/dos.h"
 #include "install/abort.h"
 #include "tui/printf.h"
+#include "tui/text.h"
 #include "tui/video.h"
 
 namespace {
@@ -39,7 +40,7 @@ KeyCode ReadKey(const char* filter) {
     if (k == kKeyCtrlC) BiosRaiseBreak();
     unsigned ch = k & 0xFF;
     if ((IsControl(ch) && ch != '\t') || !filter) return k;
-    if (ch >= 'a' && ch <= 'z') ch -= 0x20;
+    ch = static_cast<unsigned char>(AsciiUpper(char(ch)));
     bool accepted = filter[0] == '^' ? InText(filter + 1, ch) : !InText(filter, ch);
     if (accepted) return KeyCode(ch);
     Beep();

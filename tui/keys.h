@@ -4,27 +4,27 @@
 
 #include <cstdint>
 
+#include "machine/key_codes.h"
+
 using KeyCode = uint16_t;
 
-enum : KeyCode {
-  kKeyEnter = 0x1C0D,
-  kKeyEsc = 0x011B,
-  kKeyBackspace = 0x0E08,
-  kKeyCtrlC = 0x2E03,
-  kKeyAltH = 0x2300,
-  kKeyLeft = 0x4B00,
-  kKeyRight = 0x4D00,
-  kKeyUp = 0x4800,
-  kKeyDown = 0x5000,
-  kKeyHome = 0x4700,
-  kKeyEnd = 0x4F00,
-  kKeyPgUp = 0x4900,
-  kKeyPgDn = 0x5100,
-  kKeyIns = 0x5200,
-  kKeyDel = 0x5300,
-  kKeyCtrlEnd = 0x7500,
-  kKeyCtrlHome = 0x7700,
-};
+using machine::kKeyAltH;
+using machine::kKeyBackspace;
+using machine::kKeyCtrlC;
+using machine::kKeyCtrlEnd;
+using machine::kKeyCtrlHome;
+using machine::kKeyDel;
+using machine::kKeyDown;
+using machine::kKeyEnd;
+using machine::kKeyEnter;
+using machine::kKeyEsc;
+using machine::kKeyHome;
+using machine::kKeyIns;
+using machine::kKeyLeft;
+using machine::kKeyPgDn;
+using machine::kKeyPgUp;
+using machine::kKeyRight;
+using machine::kKeyUp;
 
 using HelpFunction = void (*)();
 

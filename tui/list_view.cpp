@@ -6,6 +6,7 @@
 #include "install/abort.h"
 #include "install/frame.h"
 #include "tui/printf.h"
+#include "tui/text.h"
 #include "tui/video.h"
 
 namespace {
@@ -24,8 +25,6 @@ const char* ItemText(void* item) {
   return text ? text : "";
 }
 
-unsigned UpperCase(unsigned ch) { return ch >= 'a' && ch <= 'z' ? ch - 0x20 : ch; }
-
 // Moves to the next item below the current one that begins with letter,
 // wrapping to the top; stays when no other item does.
 void FindLetter(ListView* view, unsigned letter) {
@@ -39,7 +38,7 @@ void FindLetter(ListView* view, unsigned letter) {
       d = -view->currentIndex;
     }
     if (d == 0) break;
-    if (UpperCase(static_cast<unsigned char>(ItemText(item)[0])) == letter) break;
+    if (static_cast<unsigned char>(AsciiUpper(ItemText(item)[0])) == letter) break;
   }
   if (d < 0)
     ListUp(view, -d);
@@ -154,7 +153,7 @@ void* RunList(ListView* view, HelpFunction help, const char* caption) {
         }
         break;
       default: {
-        unsigned letter = UpperCase(k & 0xFF);
+        unsigned letter = static_cast<unsigned char>(AsciiUpper(char(k & 0xFF)));
         if (!view->displayOnly && letter >= 'A' && letter <= 'Z') FindLetter(view, letter);
         break;
       }

@@ -10,6 +10,7 @@
 #include "install/frame.h"
 #include "tui/keys.h"
 #include "tui/printf.h"
+#include "tui/text.h"
 #include "tui/video.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "machine/bios/keyboard.h"
 
-#include "machine/machine.h"
+#include "machine/frontend/presenter.h"
+#include "machine/program_exit.h"
 
 namespace machine {
 
@@ -10,10 +11,10 @@ uint16_t Keyboard::ReadKey() {
   bool waited = false;
   // A presenter brings a key or ends the run; without one no key can come.
   while (buffer_.empty()) {
-    if (!machine_.presenter) Terminate(75);
+    if (!presenter_) Terminate(75);
     waited = true;
     waiting_ = true;
-    machine_.presenter->WaitForKey();
+    presenter_->WaitForKey();
     waiting_ = false;
   }
   uint16_t k = buffer_.front();
@@ -32,7 +33,7 @@ bool Keyboard::KeyWaiting(uint16_t* key) {
 
 void Keyboard::Type(uint16_t key) {
   if (buffer_.size() >= kBufferKeys) {
-    if (machine_.presenter) machine_.presenter->Beep();
+    if (presenter_) presenter_->Beep();
     return;
   }
   buffer_.push_back(key);

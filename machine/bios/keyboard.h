@@ -3,10 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 namespace machine {
 
-class Machine;
+class Presenter;
 
 // The BIOS keyboard (INT 16h) and the break flag that Ctrl-Break (INT 1Bh) sets.
 // Keys come from the presenter: the terminal or a key script.
@@ -14,6 +15,9 @@ class Keyboard {
  public:
   // The BIOS buffer holds 15 keys; one more is refused with a beep.
   static constexpr size_t kBufferKeys = 15;
+
+  // presenter is the machine's, which is set once the machine runs.
+  explicit Keyboard(const std::unique_ptr<Presenter>& presenter) : presenter_(presenter) {}
 
   // Hears what a key script would have to type to replay the run.
   class Listener {
@@ -25,8 +29,6 @@ class Keyboard {
     // Ctrl-Break, while the program waited for a key or while it worked.
     virtual void BreakTyped(bool atWait) = 0;
   };
-
-  explicit Keyboard(Machine& machine) : machine_(machine) {}
 
   void SetListener(Listener* listener) { listener_ = listener; }
 
@@ -50,7 +52,7 @@ class Keyboard {
   }
 
  private:
-  Machine& machine_;
+  const std::unique_ptr<Presenter>& presenter_;
   std::deque<uint16_t> buffer_;
   bool breakPending_ = false;
   Listener* listener_ = nullptr;

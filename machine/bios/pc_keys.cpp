@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "machine/frontend/cp437.h"
+#include "machine/text.h"
 
 namespace machine {
 namespace {
@@ -48,15 +49,6 @@ uint8_t ScanOf(char c) {
       return uint8_t(kFirstScan[r] + (b - kShifted[r]));
   }
   return 0;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 bool ParseNumber(std::string_view text, int* out) {
@@ -105,8 +97,8 @@ uint16_t KeyForCodePoint(char32_t cp) {
 
 uint16_t NamedKey(std::string_view name) {
   for (const KeyName& k : kKeyNames)
-    if (SameName(name, k.name)) return k.key;
-  if (name.size() == 5 && SameName(name.substr(0, 4), "Alt-")) return AltKey(name[4]);
+    if (SameNoCase(name, k.name)) return k.key;
+  if (name.size() == 5 && SameNoCase(name.substr(0, 4), "Alt-")) return AltKey(name[4]);
   int n = 0;
   if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f') && name[1] != '0' &&
       ParseNumber(name.substr(1), &n))

@@ -1,7 +1,8 @@
 // The handle services: open, create, close, read, write, seek, file times.
 #include <cstdint>
 
-#include "machine/machine.h"
+#include "machine/dos/dos_kernel.h"
+#include "machine/memory.h"
 #include "machine/report/run_log.h"
 
 namespace machine {
@@ -51,7 +52,7 @@ int DosKernel::Open(std::string_view name, int mode) {
         return m.OpenExisting(path, access != 0, &file);
       },
       nullptr, &medium);
-  if (!Fail(s)) return -1;
+  if (!Succeeded(s)) return -1;
   const Medium* opened = medium.get();
   int h = Install(p.drive, std::move(medium), std::move(file), access);
   if (access != 0) TheRunLog().HandleOpened(h, p.drive, opened, std::move(path), false);
@@ -82,7 +83,7 @@ int DosKernel::Create(std::string_view name, uint8_t attr) {
         return m.Create(path, attr & keep, &file);
       },
       nullptr, &medium);
-  if (!Fail(s)) return -1;
+  if (!Succeeded(s)) return -1;
   const Medium* made = medium.get();
   int h = Install(p.drive, std::move(medium), std::move(file), 2);
   TheRunLog().HandleOpened(h, p.drive, made, std::move(path), true);
@@ -101,7 +102,7 @@ bool DosKernel::Close(int handle) {
     s = f->file->Close();
   files_[handle].reset();
   TheRunLog().HandleClosed(handle);
-  return Fail(s);
+  return Succeeded(s);
 }
 
 int32_t DosKernel::Read(int handle, uint8_t* dst, uint16_t count) {
@@ -113,7 +114,7 @@ int32_t DosKernel::Read(int handle, uint8_t* dst, uint16_t count) {
   Status s = OnDrive(
       f->letter, false, [&](Medium&) { return f->file->Read(f->pos, dst, count, &got); },
       f->medium.get());
-  if (!Fail(s)) return -1;
+  if (!Succeeded(s)) return -1;
   f->pos += got;
   return int32_t(got);
 }
@@ -127,7 +128,7 @@ int32_t DosKernel::Write(int handle, const uint8_t* src, uint16_t count) {
   Status s = OnDrive(
       f->letter, true, [&](Medium&) { return f->file->Write(f->pos, src, count, &put); },
       f->medium.get());
-  if (!Fail(s)) return -1;
+  if (!Succeeded(s)) return -1;
   if (put > 0 || count == 0) TheRunLog().HandleWritten(handle);
   f->pos += put;
   bytesWritten_ += put;
@@ -135,13 +136,13 @@ int32_t DosKernel::Write(int handle, const uint8_t* src, uint16_t count) {
 }
 
 int32_t DosKernel::ReadFar(int handle, FarPtr buffer, uint16_t count) {
-  uint8_t* p = machine_.memory.At(buffer, count);
+  uint8_t* p = memory_.At(buffer, count);
   if (!p) return Failed(DosError::kInvalidAccess);
   return Read(handle, p, count);
 }
 
 int32_t DosKernel::WriteFar(int handle, FarPtr buffer, uint16_t count) {
-  const uint8_t* p = machine_.memory.At(buffer, count);
+  const uint8_t* p = memory_.At(buffer, count);
   if (!p) return Failed(DosError::kInvalidAccess);
   return Write(handle, p, count);
 }
@@ -175,7 +176,7 @@ bool DosKernel::GetFileTime(int handle, uint16_t* date, uint16_t* time) {
   if (!f) return false;
   Status s = OnDrive(
       f->letter, false, [&](Medium&) { return f->file->GetTime(date, time); }, f->medium.get());
-  return Fail(s);
+  return Succeeded(s);
 }
 
 bool DosKernel::SetFileTime(int handle, uint16_t date, uint16_t time) {
@@ -183,7 +184,7 @@ bool DosKernel::SetFileTime(int handle, uint16_t date, uint16_t time) {
   if (!f) return false;
   Status s = OnDrive(
       f->letter, true, [&](Medium&) { return f->file->SetTime(date, time); }, f->medium.get());
-  return Fail(s);
+  return Succeeded(s);
 }
 
 }  // namespace machine

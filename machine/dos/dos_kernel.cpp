@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/machine.h"
+#include "machine/bios/keyboard.h"
+#include "machine/config.h"
+#include "machine/drives.h"
+#include "machine/frontend/presenter.h"
+#include "machine/memory.h"
+#include "machine/program_exit.h"
 
 namespace machine {
 namespace {
@@ -16,7 +21,13 @@ uint16_t Cap16(uint32_t v) { return uint16_t(std::min<uint32_t>(v, 0xFFFF)); }
 
 }  // namespace
 
-DosKernel::DosKernel(Machine& machine) : machine_(machine) {}
+DosKernel::DosKernel(Memory& memory, DriveTable& drives, Keyboard& keyboard,
+                     const MachineConfig& config, const std::unique_ptr<Presenter>& presenter)
+    : memory_(memory),
+      drives_(drives),
+      keyboard_(keyboard),
+      config_(config),
+      presenter_(presenter) {}
 
 DosKernel::~DosKernel() {
   // DOS closes a program's files when it ends.
@@ -27,8 +38,8 @@ DosKernel::~DosKernel() {
 bool DosKernel::SetStartDirectory(const std::string& dosPath) {
   ParsedPath p;
   if (ParseDosPath(dosPath, 'A', PathMode::kName, &p) != DosError::kNone) return false;
-  if (!machine_.drives.Exists(p.drive)) return false;
-  std::shared_ptr<Medium> m = machine_.drives.MediumIn(p.drive);
+  if (!drives_.Exists(p.drive)) return false;
+  std::shared_ptr<Medium> m = drives_.MediumIn(p.drive);
   if (!m) return false;
   DosPath path = ResolveDosPath({}, p);
   if (JoinDosPath(path).size() > kMaxCurrentDir) return false;
@@ -47,7 +58,7 @@ uint64_t DosKernel::LastWriteOn(const Medium& m) const {
 Status DosKernel::OnDrive(char letter, bool write, const MediumOp& op, const Medium* expect,
                           std::shared_ptr<Medium>* used) {
   for (;;) {
-    std::shared_ptr<Medium> m = machine_.drives.MediumIn(letter);
+    std::shared_ptr<Medium> m = drives_.MediumIn(letter);
     Status s = Status::Hard(Critical::kNotReady);
     if (m && (!expect || m.get() == expect)) {
       struct Call {
@@ -73,7 +84,7 @@ Status DosKernel::OnDrive(char letter, bool write, const MediumOp& op, const Med
 bool DosKernel::BeginPath(std::string_view text, PathMode mode, ParsedPath* parsed) {
   DosError e = ParseDosPath(text, CurrentLetter(), mode, parsed);
   if (e != DosError::kNone) return Fail(e);
-  if (!machine_.drives.Exists(parsed->drive)) return Fail(DosError::kInvalidDrive);
+  if (!drives_.Exists(parsed->drive)) return Fail(DosError::kInvalidDrive);
   return true;
 }
 
@@ -103,7 +114,7 @@ char DosKernel::LetterOf(int drive) const {
   if (drive == 0) return CurrentLetter();
   if (drive < 1 || drive > 26) return 0;
   char letter = char('A' + drive - 1);
-  return machine_.drives.Exists(letter) ? letter : 0;
+  return drives_.Exists(letter) ? letter : 0;
 }
 
 bool DosKernel::Fail(DosError e) {
@@ -111,17 +122,17 @@ bool DosKernel::Fail(DosError e) {
   return false;
 }
 
-bool DosKernel::Fail(Status s) {
+bool DosKernel::Succeeded(Status s) {
   if (s.ok()) return true;
   return Fail(s.error);
 }
 
-uint8_t DosKernel::Version() const { return uint8_t(machine_.config.dosMajor); }
+uint8_t DosKernel::Version() const { return uint8_t(config_.dosMajor); }
 
 int DosKernel::CurrentDrive() const { return currentDrive_; }
 
 void DosKernel::SelectDrive(int drive) {
-  if (drive >= 0 && drive < 26 && machine_.drives.Exists(char('A' + drive))) currentDrive_ = drive;
+  if (drive >= 0 && drive < 26 && drives_.Exists(char('A' + drive))) currentDrive_ = drive;
 }
 
 bool DosKernel::BeginDirPath(std::string_view text, ParsedPath* parsed) {
@@ -148,7 +159,7 @@ bool DosKernel::ChangeDir(std::string_view text) {
     StateOf(p.drive) = {path, &m};
     return Status::Ok();
   });
-  return Fail(s);
+  return Succeeded(s);
 }
 
 bool DosKernel::MakeDir(std::string_view text) {
@@ -172,14 +183,14 @@ bool DosKernel::MakeDir(std::string_view text) {
     if (r.ok()) return Status::Fail(DosError::kAccessDenied);
     return m.MakeDir(path);
   });
-  return Fail(s);
+  return Succeeded(s);
 }
 
 bool DosKernel::GetCurrentDir(int drive, char* buf64) {
   char letter = LetterOf(drive);
   if (!letter) return Fail(DosError::kInvalidDrive);
   // 47h reads DOS's own record; it checks a changed disk only when one is in the drive.
-  if (std::shared_ptr<Medium> m = machine_.drives.MediumIn(letter)) CheckCwd(letter, *m);
+  if (std::shared_ptr<Medium> m = drives_.MediumIn(letter)) CheckCwd(letter, *m);
   std::string dir = JoinDosPath(StateOf(letter).cwd);
   size_t n = std::min(dir.size(), kMaxCurrentDir);
   std::memcpy(buf64, dir.data(), n);
@@ -192,7 +203,7 @@ const uint8_t* DosKernel::AllocationInfo(int drive) {
   if (!letter) return nullptr;
   DiskGeometry g;
   Status s = OnDrive(letter, false, [&](Medium& m) { return m.Geometry(&g); });
-  if (!Fail(s)) return nullptr;
+  if (!Succeeded(s)) return nullptr;
   mediaByte_[letter - 'A'] = g.mediaDescriptor;
   return &mediaByte_[letter - 'A'];
 }
@@ -206,7 +217,7 @@ uint16_t DosKernel::FreeSpace(int drive, uint16_t* freeClusters, uint16_t* bytes
   }
   DiskGeometry g;
   Status s = OnDrive(letter, false, [&](Medium& m) { return m.Geometry(&g); });
-  if (!Fail(s)) return 0xFFFF;
+  if (!Succeeded(s)) return 0xFFFF;
   if (freeClusters) *freeClusters = Cap16(g.freeClusters);
   if (bytesPerSector) *bytesPerSector = g.bytesPerSector;
   if (totalClusters) *totalClusters = Cap16(g.totalClusters);
@@ -214,7 +225,7 @@ uint16_t DosKernel::FreeSpace(int drive, uint16_t* freeClusters, uint16_t* bytes
 }
 
 int DosKernel::IoctlRemovable(int drive) {
-  if (machine_.config.dosMajor < 3) {
+  if (config_.dosMajor < 3) {
     Fail(DosError::kInvalidFunction);
     return -1;
   }
@@ -223,11 +234,11 @@ int DosKernel::IoctlRemovable(int drive) {
     Fail(DosError::kInvalidDrive);
     return -1;
   }
-  return machine_.drives.IsFloppy(letter) ? 0 : 1;
+  return drives_.IsFloppy(letter) ? 0 : 1;
 }
 
 uint16_t DosKernel::Allocate(uint16_t paragraphs, uint16_t* largest) {
-  size_t bytes = std::min<size_t>(machine_.config.memory, Memory::kMaxBlockBytes);
+  size_t bytes = std::min<size_t>(config_.memory, Memory::kMaxBlockBytes);
   uint16_t available = blockGiven_ ? 0 : uint16_t(bytes / 16);
   if (paragraphs > available) {
     if (largest) *largest = available;
@@ -240,7 +251,7 @@ uint16_t DosKernel::Allocate(uint16_t paragraphs, uint16_t* largest) {
 }
 
 void DosKernel::CheckBreak() {
-  if (!machine_.keyboard.TakeBreak()) return;
+  if (!keyboard_.TakeBreak()) return;
   // Without a handler of the program's, DOS's own ends it.
   if (break_)
     break_();
@@ -250,23 +261,23 @@ void DosKernel::CheckBreak() {
 
 void DosKernel::CharOut(uint8_t ch) {
   CheckBreak();
-  if (ch == kBell && machine_.presenter) machine_.presenter->Beep();
+  if (ch == kBell && presenter_) presenter_->Beep();
 }
 
 void DosKernel::DirectOut(uint8_t ch) {
-  if (ch == kBell && machine_.presenter) machine_.presenter->Beep();
+  if (ch == kBell && presenter_) presenter_->Beep();
 }
 
 bool DosKernel::InputStatus() {
   CheckBreak();
   uint16_t key;
-  return machine_.keyboard.KeyWaiting(&key);
+  return keyboard_.KeyWaiting(&key);
 }
 
 void DosKernel::Exit(uint8_t code) { Terminate(code); }
 
 void DosKernel::Progress() {
-  if (machine_.presenter) machine_.presenter->Tick();
+  if (presenter_) presenter_->Tick();
 }
 
 }  // namespace machine

@@ -16,7 +16,11 @@
 
 namespace machine {
 
-class Machine;
+class DriveTable;
+class Keyboard;
+class Memory;
+class Presenter;
+struct MachineConfig;
 
 // INT 24h: gets AH, AL and DI, returns the action in AL (1 retry, 2 abort).
 using CriticalVector = uint8_t (*)(uint8_t ah, uint8_t al, uint16_t di);
@@ -44,7 +48,9 @@ class DosKernel {
   static constexpr int kFirstFileHandle = 5;  // 0-4: the standard devices
   static constexpr int kSearchSlots = 16;
 
-  explicit DosKernel(Machine& machine);
+  // presenter is the machine's, which is set once the machine runs.
+  DosKernel(Memory& memory, DriveTable& drives, Keyboard& keyboard, const MachineConfig& config,
+            const std::unique_ptr<Presenter>& presenter);
   ~DosKernel();
   DosKernel(const DosKernel&) = delete;
   DosKernel& operator=(const DosKernel&) = delete;
@@ -160,7 +166,8 @@ class DosKernel {
   char LetterOf(int drive) const;
 
   bool Fail(DosError e);
-  bool Fail(Status s);  // true when s is ok
+  // Records a failed status as the last error; true when s is ok.
+  bool Succeeded(Status s);
   int Failed(DosError e) {
     lastError_ = e;
     return -1;
@@ -175,7 +182,11 @@ class DosKernel {
   // An extended FCB asking for the volume label, and its drive.
   bool ReadLabelFcb(const void* fcb, char* letter);
 
-  Machine& machine_;
+  Memory& memory_;
+  DriveTable& drives_;
+  Keyboard& keyboard_;
+  const MachineConfig& config_;
+  const std::unique_ptr<Presenter>& presenter_;
   uint64_t bytesWritten_ = 0;
   uint64_t writeCalls_ = 0;
   std::unordered_map<const Medium*, uint64_t> lastWrite_;

@@ -1,13 +1,12 @@
 #include "machine/dos/dos_path.h"
 
 #include "machine/media/dos_name.h"
+#include "machine/text.h"
 
 namespace machine {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 bool IsDotName(std::string_view e) { return e == "." || e == ".."; }
 
@@ -27,7 +26,7 @@ bool IsValidPattern(std::string_view e) {
 
 std::string UpperPattern(std::string_view e) {
   std::string s(e);
-  for (char& c : s) c = Upper(c);
+  for (char& c : s) c = AsciiUpper(c);
   return s;
 }
 
@@ -38,7 +37,7 @@ DosError ParseDosPath(std::string_view text, char currentDrive, PathMode mode, P
   if (text.size() > kMaxPathText) return DosError::kPathNotFound;
   out->drive = currentDrive;
   if (text.size() >= 2 && text[1] == ':') {
-    char letter = Upper(text[0]);
+    char letter = AsciiUpper(text[0]);
     if (letter < 'A' || letter > 'Z') return DosError::kInvalidDrive;
     out->drive = letter;
     text.remove_prefix(2);
@@ -108,12 +107,7 @@ std::string JoinDosPath(const DosPath& path) {
 size_t DosPathLength(const DosPath& path) { return 3 + JoinDosPath(path).size(); }
 
 bool MatchesFcbName(std::string_view pattern, std::string_view fcb11) {
-  std::string want = ToFcbName(pattern);
-  for (size_t i = 0; i < 11; ++i) {
-    char have = i < fcb11.size() ? Upper(fcb11[i]) : ' ';
-    if (want[i] != '?' && want[i] != have) return false;
-  }
-  return true;
+  return MatchesFcbPattern(ToFcbName(pattern), fcb11);
 }
 
 }  // namespace machine

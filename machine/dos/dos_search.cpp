@@ -1,12 +1,13 @@
 // Directory searches (1Ah, 4Eh, 4Fh) and the volume-label services on
 // extended FCBs (11h, 13h, 16h, 10h).
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
+#include "machine/dos/dos_kernel.h"
+#include "machine/drives.h"
 #include "machine/little_endian.h"
-#include "machine/machine.h"
 #include "machine/media/dos_name.h"
+#include "machine/text.h"
 
 namespace machine {
 namespace {
@@ -29,15 +30,7 @@ bool Visible(uint8_t attr, uint8_t mask) {
 
 // '?' in an FCB name matches any character; letters match either case.
 bool FcbNameMatches(const uint8_t* fcbName, const std::string& label11) {
-  for (size_t i = 0; i < 11; ++i) {
-    char want = char(fcbName[i]);
-    char have = i < label11.size() ? label11[i] : ' ';
-    if (want == '?') continue;
-    if (std::toupper(static_cast<unsigned char>(want)) !=
-        std::toupper(static_cast<unsigned char>(have)))
-      return false;
-  }
-  return true;
+  return MatchesFcbPattern(std::string_view(reinterpret_cast<const char*>(fcbName), 11), label11);
 }
 
 }  // namespace
@@ -95,7 +88,7 @@ bool DosKernel::FindFirst(std::string_view text, uint8_t attr) {
       if (Visible(e.attr, attr) && MatchesDosPattern(p.pattern, e.name)) matches.push_back(e);
     return Status::Ok();
   });
-  if (!Fail(s)) return false;
+  if (!Succeeded(s)) return false;
   if (matches.empty()) return Fail(DosError::kNoMoreFiles);
 
   if (++lastSerial_ == 0) ++lastSerial_;
@@ -158,7 +151,7 @@ uint8_t DosKernel::FcbDelete(const void* fcb) {
     if (!present || !FcbNameMatches(name, label)) return Status::Fail(DosError::kFileNotFound);
     return m.DeleteLabel();
   });
-  return Fail(s) ? kFcbOk : kFcbFail;
+  return Succeeded(s) ? kFcbOk : kFcbFail;
 }
 
 uint8_t DosKernel::FcbCreate(const void* fcb) {
@@ -167,7 +160,7 @@ uint8_t DosKernel::FcbCreate(const void* fcb) {
   const char* name = static_cast<const char*>(fcb) + kFcbNameAt;
   std::string label(name, 11);
   Status s = OnDrive(letter, true, [&](Medium& m) { return m.SetLabel(label); });
-  return Fail(s) ? kFcbOk : kFcbFail;
+  return Succeeded(s) ? kFcbOk : kFcbFail;
 }
 
 uint8_t DosKernel::FcbClose(const void* fcb) {

@@ -136,8 +136,14 @@ bool DiskDialogs::AskPath(char letter) {
     if (ev.key == kKeyEsc) return false;
     if (ev.key == kKeyBackspace && !typed.empty()) typed.pop_back();
     if (ev.key == kKeyEnter) {
+      // The path in the terminal's own encoding, as the host names files.
       std::string path;
-      for (char32_t c : typed) AppendUtf8(&path, c);
+      for (char32_t c : typed) {
+        if (screen_.Utf8Input())
+          AppendUtf8(&path, c);
+        else
+          path += char(c);
+      }
       if (InsertPathMedium(machine_.drives, letter, path, &error)) return true;
       continue;
     }
@@ -156,6 +162,7 @@ char DiskDialogs::DriveMenu(char letter, const std::string& drives) {
       if (items[i].current) current = int(i);
     }
     lines.push_back("  other image file or directory ...");
+    lines.push_back("  save the screen (Alt-F12)");
     std::string keys;
     for (size_t i = 0; i < items.size() && i < 9; ++i)
       keys += items[i].kind == DiskMenuItem::Kind::kInsert ? char('1' + i) : ' ';
@@ -167,6 +174,10 @@ char DiskDialogs::DriveMenu(char letter, const std::string& drives) {
     if (pick.index == int(items.size())) {
       if (AskPath(letter) || closed_) return 0;
       continue;
+    }
+    if (pick.index == int(items.size()) + 1) {
+      screenshot_ = true;
+      return 0;
     }
     DiskMenuItem item = items[size_t(pick.index)];
     if (item.kind == DiskMenuItem::Kind::kNewDisk && !ChooseFormat(letter, &item)) {
@@ -183,6 +194,7 @@ void DiskDialogs::Run() {
   std::string letters = machine_.drives.FloppyLetters();
   if (letters.empty()) return;
   closed_ = false;
+  screenshot_ = false;
   char next = letters[0];
   if (letters.size() > 1) {
     std::vector<std::string> lines;

@@ -21,6 +21,8 @@ class DiskDialogs {
 
   // Runs the menu until a choice is made or it is closed (Esc, F12, a signal).
   void Run();
+  // The menu's "save the screen" was chosen in the last Run.
+  bool ScreenshotChosen() const { return screenshot_; }
 
  private:
   struct Choice {
@@ -43,6 +45,7 @@ class DiskDialogs {
   TerminalInput& input_;
   std::function<void()> backdrop_;
   bool closed_ = false;
+  bool screenshot_ = false;
 };
 
 }  // namespace machine

@@ -8,6 +8,7 @@
 #include "machine/media/floppy_format.h"
 #include "machine/media/open_medium.h"
 #include "machine/report/run_log.h"
+#include "machine/text.h"
 
 namespace machine {
 namespace {
@@ -19,11 +20,6 @@ std::string DirectoryOf(std::string path) {
   size_t cut = path.find_last_of('/');
   if (cut == std::string::npos) return ".";
   return cut == 0 ? "/" : path.substr(0, cut);
-}
-
-std::string FileName(const std::string& path) {
-  size_t cut = path.find_last_of('/');
-  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 bool PathExists(const std::string& path) {
@@ -50,7 +46,8 @@ std::vector<DiskMenuItem> DiskMenuItems(const DriveTable& drives, char letter) {
     DiskMenuItem item;
     item.index = int(i);
     item.current = f->inDrive == int(i);
-    item.text = std::to_string(i + 1) + " " + ShownHostName(FileName(f->box[i].mediumSpec.path));
+    item.text =
+        std::to_string(i + 1) + " " + ShownHostName(HostBaseName(f->box[i].mediumSpec.path));
     std::string label = ShownLabel(*f->box[i].medium);
     if (!label.empty()) item.text += " [" + label + "]";
     items.push_back(item);
@@ -128,8 +125,12 @@ bool InsertPathMedium(DriveTable& drives, char letter, const std::string& typed,
     *error = "give the path of an image file or a directory";
     return false;
   }
-  for (size_t i = 0; i < f->box.size(); ++i)
-    if (f->box[i].mediumSpec.path == path) return drives.Insert(letter, int(i));
+  for (size_t i = 0; i < f->box.size(); ++i) {
+    if (f->box[i].mediumSpec.path != path) continue;
+    if (!drives.Insert(letter, int(i))) return false;
+    TheRunLog().DiskChanged(letter, DiskHow::kUser);
+    return true;
+  }
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     *error = ShownHostName(path) + ": no such file or directory";
@@ -146,6 +147,8 @@ bool InsertPathMedium(DriveTable& drives, char letter, const std::string& typed,
   if (!medium) return false;
   f->box.push_back({mediumSpec, std::move(medium)});
   f->inDrive = int(f->box.size()) - 1;
+  TheRunLog().MediumTyped(mediumSpec.path);
+  TheRunLog().DiskChanged(letter, DiskHow::kUser);
   return true;
 }
 

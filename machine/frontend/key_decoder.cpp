@@ -41,10 +41,12 @@ void AddPad(Pad pad, int mod, std::vector<KeyEvent>* out) {
   }
 }
 
-// F1 to F12 with their modifiers; plain F12 and Ctrl-F4 are the machine's.
+// F1 to F12 with their modifiers; plain F12, Alt-F12 and Ctrl-F4 are the machine's.
 void AddFunction(int n, int mod, std::vector<KeyEvent>* out) {
   if (n < 1 || n > 12) return;
   if (n == 12 && mod == 0) return out->push_back({KeyEvent::Kind::kDiskMenu});
+  if (n == 12 && mod != 0 && (mod & ~kAlt) == 0)
+    return out->push_back({KeyEvent::Kind::kScreenshot});
   if (n == 4 && mod == kCtrl) return out->push_back({KeyEvent::Kind::kNextMedia});
   // Scan codes of F1 and F11: plain, with Shift, Ctrl, Alt.
   constexpr int kF1[] = {0x3B, 0x54, 0x5E, 0x68};

@@ -11,7 +11,7 @@ namespace machine {
 // What a key of the terminal does: a PC key for the program, or one of the
 // machine's own keys.
 struct KeyEvent {
-  enum class Kind { kKey, kDiskMenu, kNextMedia };
+  enum class Kind { kKey, kDiskMenu, kNextMedia, kScreenshot };
   Kind kind = Kind::kKey;
   uint16_t key = 0;   // kKey: the PC key code
   char32_t text = 0;  // kKey: the character typed, 0 for other keys

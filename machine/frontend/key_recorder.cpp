@@ -166,6 +166,9 @@ void KeyRecorder::DiskChanged(char drive, DiskHow how) {
   if (TheRunLog().MadeInRun(spec.path))
     Line("# a new disk of the disk menu: give -" + std::string(1, drive) + " " + spec.path +
          " to replay");
+  else if (TheRunLog().TypedInRun(spec.path))
+    Line("# a disk put in by its path in the disk menu: give -" + std::string(1, drive) + " " +
+         spec.path + " to replay");
   Line(std::string("insert ") + drive + ": " + MediumName(*f, f->inDrive));
 }
 

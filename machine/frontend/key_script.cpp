@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "machine/bios/pc_keys.h"
+#include "machine/text.h"
 
 namespace machine {
 namespace {
@@ -94,7 +95,7 @@ bool Tokenize(std::string_view text, std::vector<Token>* tokens, KeyScriptError*
 bool Keyword(const Token& t, std::string_view word) {
   if (t.quoted || t.text.size() != word.size()) return false;
   for (size_t i = 0; i < word.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(t.text[i])) != word[i]) return false;
+    if (AsciiLower(t.text[i]) != word[i]) return false;
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "machine/text.h"
+
 namespace machine {
 namespace {
 
@@ -29,8 +31,7 @@ bool ReadAll(int fd, const std::string& path, std::string* text, std::string* er
   text->clear();
   char buffer[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = RetryInterrupted([&] { return ::read(fd, buffer, sizeof buffer); });
     if (n < 0) {
       *error = "cannot read the key script " + KeyScriptName(path) + ": " + std::strerror(errno);
       return false;

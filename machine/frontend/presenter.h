@@ -7,6 +7,7 @@
 namespace machine {
 
 class Machine;
+class Video;
 
 // How the PC's screen and keyboard meet the outside world: an interactive
 // terminal, or a key script with screen files for unattended runs.
@@ -27,6 +28,10 @@ class Presenter {
   // expectation the final screen does not meet turns it into 65.
   virtual int Outcome(int status) { return status; }
 };
+
+// The final screen as text on standard output, as a terminal keeps it after a
+// run: without the blank rows at its end.
+void PrintFinalScreen(const Video& video);
 
 // The presenter the configuration asks for: a key script when --keys is given,
 // else the terminal. Sets *error and returns null when it cannot be had.

@@ -1,21 +1,19 @@
 #include "machine/frontend/script_presenter.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "machine/frontend/key_script_file.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/machine.h"
 #include "machine/report/run_log.h"
+#include "machine/text.h"
 
 namespace machine {
 namespace {
-
-std::string BaseName(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  size_t cut = p.find_last_of('/');
-  return cut == std::string::npos ? p : p.substr(cut + 1);
-}
 
 bool AllDigits(const std::string& s) {
   if (s.empty() || s.size() > 6) return false;
@@ -75,7 +73,7 @@ int ScriptPresenter::ResolveMedium(const KeyAction& a, std::string* error) const
     if (drive->box[size_t(i)].mediumSpec.path == a.text) return i;
   int found = -1;
   for (int i = 0; i < count; ++i) {
-    if (BaseName(drive->box[size_t(i)].mediumSpec.path) != a.text) continue;
+    if (HostBaseName(drive->box[size_t(i)].mediumSpec.path) != a.text) continue;
     if (found >= 0) {
       *error = where + "more than one medium of drive " + a.drive + ": is called " + a.text;
       return -1;
@@ -93,26 +91,33 @@ bool ScriptPresenter::Check(std::string* error) {
     media_[i] = ResolveMedium(a, error);
     if (media_[i] < 0) return false;
   }
-  return recorder_.Prepare(error);
+  if (!recorder_.Prepare(error)) return false;
+  return !machine_.config.show || live_.Start(!machine_.config.noColor, error);
 }
 
 void ScriptPresenter::Fail(int status, const std::string& message) {
-  std::fprintf(stderr, "tarninst: %s\n", message.c_str());
+  // Said at the end, below the final screen that a terminal is left with.
+  failure_ = message;
   TheRunLog().Message(message);
   Terminate(status);
 }
 
 void ScriptPresenter::WaitForKey() {
-  recorder_.AtKeyWait(machine_.video);
+  const MachineConfig& config = machine_.config;
+  std::string status = config.show || !config.recordFile.empty() ? StatusLineNow(machine_) : "";
+  recorder_.AtKeyWait(machine_.video, status);
+  live_.Draw(machine_.video, status);
   while (next_ < actions_.size()) {
     const KeyAction& a = actions_[next_];
     int medium = media_[next_];
     ++next_;
     switch (a.kind) {
       case KeyAction::Kind::kKey:
+        KeyDelay();
         machine_.keyboard.Type(a.key);
         return;
       case KeyAction::Kind::kCtrlBreak:
+        KeyDelay();
         machine_.keyboard.CtrlBreak();
         return;
       case KeyAction::Kind::kInsert:
@@ -137,8 +142,24 @@ void ScriptPresenter::WaitForKey() {
   Fail(75, name_ + ": the key script ran out while the program waits for a key");
 }
 
+void ScriptPresenter::KeyDelay() {
+  if (machine_.config.keyDelayMs > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(machine_.config.keyDelayMs));
+}
+
+void ScriptPresenter::StopShowing() {
+  if (!live_.Active()) return;
+  live_.Draw(machine_.video, StatusLineNow(machine_));
+  live_.Stop();
+}
+
+void ScriptPresenter::Tick() {
+  if (live_.Due()) live_.Draw(machine_.video, StatusLineNow(machine_));
+}
+
 void ScriptPresenter::Finish(int) {
   recorder_.AtExit(machine_.video);
+  StopShowing();
   // Expectations after the last key the program read are checked against the
   // final screen, so that a script cannot end on an unchecked one.
   for (size_t i = next_; i < actions_.size(); ++i) {
@@ -157,6 +178,10 @@ void ScriptPresenter::Finish(int) {
   if (finalExpectFailed_) std::fputs(ScreenText(machine_.video, false).c_str(), stderr);
   if (!recorder_.Problem().empty())
     std::fprintf(stderr, "tarninst: %s\n", recorder_.Problem().c_str());
+  // Started from a terminal, the run leaves its final screen there too.
+  if (isatty(STDOUT_FILENO)) PrintFinalScreen(machine_.video);
+  std::fflush(stdout);
+  if (!failure_.empty()) std::fprintf(stderr, "tarninst: %s\n", failure_.c_str());
 }
 
 }  // namespace machine

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "machine/frontend/key_script.h"
+#include "machine/frontend/live_screen.h"
 #include "machine/frontend/presenter.h"
 #include "machine/frontend/screen_recorder.h"
 
@@ -22,6 +23,7 @@ class ScriptPresenter : public Presenter {
                                                    const std::string& text, std::string* error);
 
   void WaitForKey() override;
+  void Tick() override;
   void Finish(int status) override;
   int Outcome(int status) override { return finalExpectFailed_ ? 65 : status; }
 
@@ -31,6 +33,8 @@ class ScriptPresenter : public Presenter {
   int ResolveMedium(const KeyAction& a, std::string* error) const;
   bool Check(std::string* error);
   [[noreturn]] void Fail(int status, const std::string& message);
+  void KeyDelay();
+  void StopShowing();
 
   Machine& machine_;
   std::string name_;
@@ -38,7 +42,9 @@ class ScriptPresenter : public Presenter {
   std::vector<int> media_;  // per action: the resolved box index of an insert
   size_t next_ = 0;
   ScreenRecorder recorder_;
+  LiveScreen live_;  // --show
   bool finalExpectFailed_ = false;
+  std::string failure_;  // why the script ended the run
 };
 
 }  // namespace machine

@@ -2,12 +2,15 @@
 
 #include "machine/frontend/cp437.h"
 #include "machine/machine.h"
+#include "machine/text.h"
 
 namespace machine {
 namespace {
 
 constexpr char kEllipsis[] = "\u2026";
-constexpr char kMenuKey[] = "F12: disks";
+// The machine's keys, named as fully as the line has room for.
+constexpr const char* kKeyHelp[] = {"F12/Ctrl-]: disks  Ctrl-F4/Ctrl-\\: next disks",
+                                    "F12/Ctrl-]: disks", "F12: disks"};
 
 size_t Utf8Length(const std::string& s) {
   size_t n = 0;
@@ -68,17 +71,11 @@ std::string ShownLabel(Medium& medium) {
 
 namespace {
 
-std::string LastPart(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  size_t cut = p.find_last_of('/');
-  return cut == std::string::npos ? p : p.substr(cut + 1);
-}
-
 std::string DriveText(const DriveStatus& d, bool shortNames) {
   std::string s(1, d.letter);
   s += ": ";
-  if (d.fixed) return s + (shortNames ? kEllipsis + std::string("/") + LastPart(d.name) : d.name);
+  if (d.fixed)
+    return s + (shortNames ? kEllipsis + std::string("/") + HostBaseName(d.name) : d.name);
   if (d.empty) return s + "(empty)";
   return s + d.name + " " + std::to_string(d.position) + "/" + std::to_string(d.boxSize);
 }
@@ -101,9 +98,16 @@ std::string DriveStatusText(const DriveStatus& drive) { return DriveText(drive, 
 
 std::string StatusLineText(const MachineStatus& status, int width) {
   size_t w = width > 0 ? size_t(width) : 0;
-  size_t right = sizeof kMenuKey - 1;
-  size_t budget = w > right + 2 ? w - right - 2 : 0;
   std::string left = LeftPart(status, false);
+  // The fullest key help that leaves the drives whole; else the shortest,
+  // with the drives shortened to fit.
+  std::string keys;
+  for (const char* help : kKeyHelp) {
+    keys = help;
+    if (Utf8Length(left) + 2 + keys.size() <= w) break;
+  }
+  size_t right = keys.size();
+  size_t budget = w > right + 2 ? w - right - 2 : 0;
   if (Utf8Length(left) > budget) left = LeftPart(status, true);
   if (Utf8Length(left) > budget)
     left = budget > 0 ? Utf8Prefix(left, budget - 1) + kEllipsis : std::string();
@@ -111,7 +115,7 @@ std::string StatusLineText(const MachineStatus& status, int width) {
   std::string line = left;
   if (w >= right) {
     line += std::string(w - right > used ? w - right - used : 0, ' ');
-    line += kMenuKey;
+    line += keys;
   }
   return Utf8Prefix(line, w);
 }
@@ -129,7 +133,7 @@ MachineStatus GatherStatus(Machine& machine) {
       d.position = f->inDrive + 1;
       const BoxMedium& m = f->box[size_t(f->inDrive)];
       d.name = ShownLabel(*m.medium);
-      if (d.name.empty()) d.name = ShownHostName(LastPart(m.mediumSpec.path));
+      if (d.name.empty()) d.name = ShownHostName(HostBaseName(m.mediumSpec.path));
     }
     status.drives.push_back(d);
   }

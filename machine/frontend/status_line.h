@@ -29,7 +29,8 @@ struct MachineStatus {
 std::string DriveStatusText(const DriveStatus& drive);
 
 // The status line: the drives and their media, the disk asked for, the bytes
-// copied so far and the disk-menu key, in at most width columns.
+// copied so far and the machine's keys (named as fully as there is room for),
+// in at most width columns.
 std::string StatusLineText(const MachineStatus& status, int width);
 
 // The status of the machine's drives now. Labels are shown through code page

@@ -5,12 +5,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 
 #include "machine/frontend/disk_dialogs.h"
 #include "machine/frontend/disk_menu.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/frontend/screen_recorder.h"
+#include "machine/frontend/screenshot.h"
 #include "machine/frontend/status_line.h"
 #include "machine/frontend/terminal_input.h"
 #include "machine/frontend/terminal_screen.h"
@@ -40,6 +40,7 @@ struct TerminalPresenter::Impl {
   bool active = false;
   bool finished = false;
   MachineStatus status;
+  std::string notice;  // shown instead of the status line until the next key
   std::chrono::steady_clock::time_point lastDraw;
 
   void Start() {
@@ -52,34 +53,34 @@ struct TerminalPresenter::Impl {
   void RefreshDrives() { status = GatherStatus(machine); }
 
   std::string StatusText() {
+    if (!notice.empty()) return notice;
     MachineStatus now = status;
     now.wantedDisk = ShownWantedDisk(machine);
     now.bytesCopied = machine.dos.BytesWritten();
-    return StatusLineText(now, TerminalScreen::kCols);
+    return StatusLineText(now, screen.Columns());
   }
 
   void Render() {
     Start();
-    screen.Render(machine.video, StatusText());
+    std::string text = StatusText();
+    screen.Render(machine.video, text);
+    recorder.Shown(machine.video, text);
     lastDraw = std::chrono::steady_clock::now();
   }
 
   // The PC screen under the disk menu's boxes.
   void Backdrop() {
-    screen.Invalidate();
+    screen.Repaint();
     screen.DrawCells(machine.video.Cells(), machine.video.Columns());
     screen.DrawStatus(StatusText());
   }
 
-  // The run is asked to end: the terminal goes back to the shell and the
-  // process dies of the signal.
+  // The run is asked to end (SIGTERM, SIGHUP, the terminal gone): it ends as
+  // after the program's own exit, the media written and the final screen
+  // shown, with 128 and the signal's number.
   [[noreturn]] void End() {
     int sig = terminal_signals::Termination();
-    if (sig == 0) sig = SIGHUP;
-    Stop();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-    std::_Exit(128 + sig);
+    Terminate(128 + (sig ? sig : SIGHUP));
   }
 
   // One key event: typed into the BIOS buffer, or the machine's own; true
@@ -89,14 +90,17 @@ struct TerminalPresenter::Impl {
       case TerminalInput::Status::kKey:
         if (screen.TooSmall()) return false;
         if (event.kind == KeyEvent::Kind::kKey) {
+          notice.clear();
           machine.keyboard.Type(event.key);
           return true;
         }
-        if (event.kind == KeyEvent::Kind::kDiskMenu) {
+        if (event.kind == KeyEvent::Kind::kScreenshot) {
+          Screenshot();
+        } else if (event.kind == KeyEvent::Kind::kDiskMenu) {
           RefreshDrives();
           dialogs.Run();
-          // The boxes were drawn over the PC screen: every cell is drawn again.
-          screen.Invalidate();
+          screen.Repaint();
+          if (dialogs.ScreenshotChosen()) Screenshot();
         } else {
           // Every drive with several media gets the next one of its box.
           CycleMedia(machine.drives);
@@ -115,6 +119,14 @@ struct TerminalPresenter::Impl {
         return false;
     }
     return false;
+  }
+
+  // The PC screen into tarninst-N.png and .txt here; the status line names
+  // the file until the next key.
+  void Screenshot() {
+    std::string shown;
+    bool saved = TakeScreenshot(machine.video, ".", &shown);
+    notice = ShownHostName(saved ? "Screen saved as " + shown : shown);
   }
 
   bool TakeBreak() {
@@ -144,7 +156,7 @@ std::unique_ptr<TerminalPresenter> TerminalPresenter::Make(Machine& machine, std
   auto impl = std::make_unique<Impl>(machine, true);
   if (!impl->recorder.Prepare(error)) return nullptr;
   if (!impl->screen.Open(machine.config, error)) return nullptr;
-  impl->input = TerminalInput(impl->screen.Utf8());
+  impl->input = TerminalInput(impl->screen.Utf8Input());
   terminal_signals::Install(impl->screen.ResetSequence());
   return std::unique_ptr<TerminalPresenter>(new TerminalPresenter(std::move(impl)));
 }
@@ -184,10 +196,7 @@ void TerminalPresenter::Finish(int) {
   t.recorder.AtExit(t.machine.video);
   t.Stop();
   // The final screen stays readable in the terminal, as on the PC.
-  std::string text = ScreenText(t.machine.video, false);
-  while (text.size() >= 2 && text[text.size() - 2] == '\n') text.pop_back();
-  if (text != "\n") std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
+  PrintFinalScreen(t.machine.video);
   if (!t.recorder.Problem().empty())
     std::fprintf(stderr, "tarninst: %s\n", t.recorder.Problem().c_str());
 }

@@ -116,6 +116,7 @@ bool TerminalScreen::Open(const MachineConfig& config, std::string* error) {
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   charset_ = ChosenCharset(config.charset, codeset);
+  utf8Input_ = charset_ == Charset::kUtf8 || (codeset && std::strcmp(codeset, "UTF-8") == 0);
   // Wide-character output in UTF-8 needs a UTF-8 character type.
   if (charset_ == Charset::kUtf8 && (!codeset || std::strcmp(codeset, "UTF-8") != 0))
     std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -142,6 +143,8 @@ bool TerminalScreen::Open(const MachineConfig& config, std::string* error) {
 
 void TerminalScreen::Close() {
   if (!curses_->screen) return;
+  // endwin leaves a hidden cursor hidden.
+  if (!isendwin() && cursorShape_ != 1) curs_set(1);
   if (!isendwin()) endwin();
   delscreen(curses_->screen);
   curses_->screen = nullptr;
@@ -159,9 +162,13 @@ void TerminalScreen::Resize() {
 }
 
 void TerminalScreen::Invalidate() {
+  Repaint();
+  wclear(stdscr);
+}
+
+void TerminalScreen::Repaint() {
   std::fill(shown_.begin(), shown_.end(), -1);
   shownStatus_.clear();
-  wclear(stdscr);
 }
 
 void TerminalScreen::PutCell(int row, int col, char32_t ch, uint8_t attr) {

@@ -33,8 +33,8 @@ class TerminalScreen {
   void Close();
   // What puts the terminal back as the shell had it, for a signal handler.
   const std::string& ResetSequence() const { return reset_; }
-  // The terminal sends and shows UTF-8.
-  bool Utf8() const { return charset_ == Charset::kUtf8; }
+  // The terminal sends UTF-8 (its locale's code set, or --charset utf8).
+  bool Utf8Input() const { return utf8Input_; }
 
   int Rows() const;
   int Columns() const;
@@ -43,6 +43,8 @@ class TerminalScreen {
   // The size changed: read it again and redraw everything next time.
   void Resize();
   void Invalidate();
+  // Draws every cell again next time, over whatever was drawn on them.
+  void Repaint();
 
   // Draws the PC screen from video memory, the status line and the cursor,
   // or a message while the terminal is too small.
@@ -68,6 +70,7 @@ class TerminalScreen {
   std::unique_ptr<Curses> curses_;
   Display display_ = Display::kColor;
   Charset charset_ = Charset::kUtf8;
+  bool utf8Input_ = true;
   std::string reset_;
   std::vector<int32_t> shown_;
   std::string shownStatus_;

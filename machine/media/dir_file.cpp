@@ -11,6 +11,7 @@
 
 #include "machine/clock.h"
 #include "machine/media/host_errors.h"
+#include "machine/text.h"
 
 namespace machine {
 
@@ -42,6 +43,17 @@ void CopyBlocks(uint8_t* dst, const uint8_t* src, size_t n) {
 }
 
 uint64_t AlignUp(uint64_t n, uint64_t step) { return (n + step - 1) / step * step; }
+
+// What the host's free space allows held back without reserving it: the room
+// above kSpareRoom at the last look, less what was held since. A copy looks
+// once, not at every run of every file.
+struct UnreservedBudget {
+  bool known = false;
+  dev_t dev = 0;
+  uint64_t left = 0;
+};
+UnreservedBudget budget;
+
 constexpr size_t kPageBytes = 4096;
 
 // An install writes its files one after another: the buffer of a closed
@@ -81,8 +93,8 @@ Status DirFile::Read(uint32_t pos, uint8_t* dst, uint32_t len, uint32_t* got) {
   if (!s.ok()) return s;
   uint32_t done = 0;
   while (done < len) {
-    ssize_t n = ::pread(fd_.get(), dst + done, len - done, off_t(pos) + done);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = RetryInterrupted(
+        [&] { return ::pread(fd_.get(), dst + done, len - done, off_t(pos) + done); });
     if (n < 0) return HostError(errno, HostOp::kRead);
     if (n == 0) break;
     done += uint32_t(n);
@@ -122,14 +134,26 @@ void DirFile::Unreserve() {
   }
 }
 
+bool DirFile::UnreservedRoom(uint64_t bytes) {
+  if (!budget.known || budget.dev != state_->dev || budget.left < bytes) {
+    struct statvfs vfs {};
+    if (::fstatvfs(fd_.get(), &vfs) != 0) return false;
+    uint64_t room = uint64_t(vfs.f_bavail) * vfs.f_frsize;
+    budget = {true, state_->dev, room > kSpareRoom ? room - kSpareRoom : 0};
+    if (budget.left < bytes) return false;
+  }
+  budget.left -= bytes;
+  return true;
+}
+
 bool DirFile::Cover(uint64_t end) {
-  struct statvfs vfs {};
-  if (::fstatvfs(fd_.get(), &vfs) == 0 && uint64_t(vfs.f_bavail) * vfs.f_frsize >= kSpareRoom) {
-    reservedEnd_ = AlignUp(end, kHeldBytes);
+  uint64_t to = AlignUp(end, kHeldBytes);
+  if (UnreservedRoom(to - reservedEnd_)) {
+    reservedEnd_ = to;
     return true;
   }
   if (!canReserve_) return false;
-  uint64_t to = AlignUp(end, kReserveBytes);
+  to = AlignUp(end, kReserveBytes);
   // A step refused part-way may still hold blocks a direct write needs.
   reservedMax_ = std::max(reservedMax_, to);
   if (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, off_t(reservedEnd_), off_t(to - reservedEnd_)) !=
@@ -183,8 +207,8 @@ bool DirFile::Hold(uint64_t pos, const uint8_t* src, uint64_t len, Status* statu
 Status DirFile::WriteThrough(uint64_t pos, const uint8_t* src, uint64_t len, uint64_t* done) {
   *done = 0;
   while (*done < len) {
-    ssize_t n = ::pwrite(fd_.get(), src + *done, len - *done, off_t(pos + *done));
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = RetryInterrupted(
+        [&] { return ::pwrite(fd_.get(), src + *done, len - *done, off_t(pos + *done)); });
     if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) break;
     if (n < 0) return HostError(errno, HostOp::kWrite);
     *done += uint64_t(n);
@@ -275,6 +299,10 @@ Status DirFile::Close() {
     if (::futimens(fd_.get(), times) != 0 && result.ok()) result = HostError(errno, HostOp::kWrite);
   }
   if (state_->unkeyedFd == fd_.get()) state_->unkeyedFd = -1;
+  if (std::shared_ptr<SpareFds> spares = spares_.lock(); spares && result.ok()) {
+    spares->Put(hostName_, forWrite_, std::move(fd_));
+    return result;
+  }
   if (fd_.Reset() != 0 && result.ok())
     result = HostError(errno, forWrite_ ? HostOp::kWrite : HostOp::kRead);
   return result;

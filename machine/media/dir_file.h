@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "machine/media/dir_index.h"
 #include "machine/media/dir_space.h"
 #include "machine/media/host_dir.h"
 #include "machine/media/medium.h"
@@ -22,6 +24,7 @@ struct FileState {
   uint64_t truncations = 0;
   // The descriptor of a newly made file whose host identity is not yet known.
   int unkeyedFd = -1;
+  dev_t dev = 0;  // the host file system it lives on
 };
 
 // An open file of a directory medium: one host descriptor, moved with
@@ -53,6 +56,12 @@ class DirFile final : public MediumFile {
   // The file was made or emptied through this handle: it takes the machine's
   // time at close, as a written one does.
   void StampOnClose() { written_ = true; }
+  // At close the descriptor goes to spares, under the file's host name, when
+  // they still stand for its directory.
+  void KeepFdIn(std::weak_ptr<SpareFds> spares, std::string hostName) {
+    spares_ = std::move(spares);
+    hostName_ = std::move(hostName);
+  }
 
  private:
   struct HeldFree {
@@ -68,6 +77,8 @@ class DirFile final : public MediumFile {
   // Makes sure the host has room for the run up to end: plenty of free space
   // will take the held bytes; closer to full, their blocks are reserved.
   bool Cover(uint64_t end);
+  // True when the host has room for bytes more without reserving them.
+  bool UnreservedRoom(uint64_t bytes);
   // Takes all of a write into the held data when it continues this handle's
   // run, or is long enough to start one, and its host blocks are reserved.
   // False leaves it to a direct write; *status is a failure of the host.
@@ -97,6 +108,8 @@ class DirFile final : public MediumFile {
   uint64_t runTruncations_ = 0;
   uint64_t reservedMax_ = 0;  // the furthest this handle ever reserved
   bool canReserve_ = true;
+  std::weak_ptr<SpareFds> spares_;
+  std::string hostName_;
 };
 
 }  // namespace machine

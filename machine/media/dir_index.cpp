@@ -18,6 +18,21 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 
 }  // namespace
 
+UniqueFd SpareFds::Take(const std::string& hostName, bool forWrite) {
+  for (auto it = spares_.begin(); it != spares_.end(); ++it) {
+    if (it->hostName != hostName || (forWrite && !it->canWrite)) continue;
+    UniqueFd fd = std::move(it->fd);
+    spares_.erase(it);
+    return fd;
+  }
+  return UniqueFd();
+}
+
+void SpareFds::Put(const std::string& hostName, bool canWrite, UniqueFd fd) {
+  if (spares_.size() >= kMaxSpares) spares_.erase(spares_.begin());
+  spares_.push_back({hostName, canWrite, std::move(fd)});
+}
+
 DirIndex::DirIndex(UniqueFd fd, size_t* openDirs) : fd_(std::move(fd)), openDirs_(openDirs) {
   ++*openDirs_;
 }
@@ -32,6 +47,7 @@ bool DirIndex::Unchanged(const struct stat& st) const {
 }
 
 void DirIndex::Remember(const struct stat& st) {
+  dev_ = st.st_dev;
   mtime_ = st.st_mtim;
   ctime_ = st.st_ctim;
 }
@@ -48,6 +64,8 @@ Status DirIndex::Refresh(uint64_t call) {
   byName_.clear();
   sorted_.clear();
   children_.clear();
+  // A name may stand for another file now.
+  spares_ = std::make_shared<SpareFds>();
   Status s = ScanHostDir(fd_.get(), {}, &entries);
   if (!s.ok()) return s;
   byName_.reserve(entries.size());

@@ -14,6 +14,25 @@
 
 namespace machine {
 
+// Descriptors of files of one directory that DOS has closed, kept for the
+// next open of the same name: reopening a file, as a copy does at every refill
+// of its buffer, costs no host open. They last while the directory is unchanged.
+class SpareFds {
+ public:
+  // A kept descriptor of hostName that can write when forWrite; invalid when none.
+  UniqueFd Take(const std::string& hostName, bool forWrite);
+  void Put(const std::string& hostName, bool canWrite, UniqueFd fd);
+
+ private:
+  static constexpr size_t kMaxSpares = 2;
+  struct Spare {
+    std::string hostName;
+    bool canWrite;
+    UniqueFd fd;
+  };
+  std::vector<Spare> spares_;  // oldest first
+};
+
 // The visible entries of one open host directory by DOS name. The directory is
 // read once and again only when its change time moves, so a lookup costs one
 // fstat; the medium's own creates update it in place. Subdirectories reached
@@ -27,6 +46,8 @@ class DirIndex {
   DirIndex& operator=(const DirIndex&) = delete;
 
   int fd() const { return fd_.get(); }
+  // The host file system the directory lives on, once read.
+  dev_t dev() const { return dev_; }
   // Reads the directory again when something changed it since the last look.
   // call names the DOS call the look belongs to (0: none); a directory looked
   // at during the same call is taken as it is.
@@ -43,6 +64,8 @@ class DirIndex {
   // unchanged; not refreshed. entry must come from Find.
   Status Child(const HostEntry& entry, DirIndex** out);
   void DropChildren() { children_.clear(); }
+  // The descriptors kept for this directory as it now stands.
+  const std::shared_ptr<SpareFds>& spares() const { return spares_; }
 
  private:
   struct Named {
@@ -59,10 +82,12 @@ class DirIndex {
   uint64_t checkedIn_ = 0;  // the call of the last look, 0 when none
   struct timespec mtime_ {};
   struct timespec ctime_ {};
+  dev_t dev_ = 0;
   std::unordered_map<std::string, Named> byName_;
   std::vector<const HostEntry*> sorted_;
   bool sortedValid_ = false;
   std::unordered_map<std::string, std::unique_ptr<DirIndex>> children_;
+  std::shared_ptr<SpareFds> spares_ = std::make_shared<SpareFds>();
 };
 
 }  // namespace machine

@@ -12,6 +12,7 @@
 #include "machine/media/dir_medium_impl.h"
 #include "machine/media/dos_name.h"
 #include "machine/media/host_errors.h"
+#include "machine/text.h"
 
 namespace machine {
 
@@ -24,12 +25,6 @@ constexpr int kMaxDepth = 32;
 constexpr uint16_t kFixedSectorsPerCluster = 64;
 constexpr uint64_t kMaxClusters = 65535;
 
-std::string PadLabel(std::string_view text) {
-  std::string label(text.substr(0, kLabelChars));
-  label.resize(kLabelChars, ' ');
-  return label;
-}
-
 }  // namespace
 
 DirMedium::DirMedium(const DirMediumOptions& options, UniqueFd root)
@@ -41,13 +36,18 @@ DirMedium::DirMedium(const DirMediumOptions& options, UniqueFd root)
   if (options_.label) label_ = PadLabel(*options_.label);
 }
 
-// Counts the clusters the directory's contents take, once.
-Status DirMedium::Init() {
-  if (!space_) return Status::Ok();
+Status DirMedium::Init() { return root_->Refresh(); }
+
+// A disk that is only read is never counted: the count is made the first time
+// a request needs it.
+Status DirMedium::Counted() {
+  if (!space_ || counted_) return Status::Ok();
   uint64_t used = 0;
   Status s = Tally(root_->fd(), 0, &used);
+  if (!s.ok()) return s;
   space_->Add(used);
-  return s;
+  counted_ = true;
+  return Status::Ok();
 }
 
 std::string DirMedium::Describe() const {
@@ -62,6 +62,8 @@ Status DirMedium::Geometry(DiskGeometry* out) {
   *out = DiskGeometry{};
   out->bytesPerSector = kSectorBytes;
   if (space_) {
+    Status s = Counted();
+    if (!s.ok()) return s;
     out->mediaDescriptor = options_.format->mediaDescriptor;
     out->sectorsPerCluster = options_.format->sectorsPerCluster;
     out->totalClusters = space_->DataClusters();

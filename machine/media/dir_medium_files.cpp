@@ -27,26 +27,18 @@ Status DirMedium::Open(const DosPath& path, bool forWrite, std::unique_ptr<Mediu
   if (forWrite && options_.readOnly) return Status::Hard(Critical::kWriteProtected);
   UniqueFd fd;
   struct stat st {};
-  s = OpenHostEntry(parent->fd(), entry, forWrite ? O_RDWR : O_RDONLY, &fd, &st);
+  s = OpenFileEntry(*parent, entry, forWrite, &fd, &st);
   if (!s.ok()) return s;
-  if (forWrite && IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
-  if (forWrite && st.st_nlink > 1) {
-    // The copy must hold what another handle still holds back.
-    std::shared_ptr<FileState> shared = StateFor(st);
-    if (shared->holder) s = shared->holder->Flush();
-    if (s.ok()) s = DetachHostFile(parent->fd(), entry.hostName, true, &fd, &st);
-    if (!s.ok()) return s;
-  }
-  *out = std::make_unique<DirFile>(std::move(fd), forWrite, options_.readOnly, StateFor(st), space_,
-                                   st.st_mtim);
-  return Status::Ok();
+  return MakeFile(*parent, entry, forWrite, std::move(fd), st, out);
 }
 
-// A file opened for reading is looked up once: the host descriptor's own
-// status stands for the separate look at the entry.
+// An existing file is looked up once: the host descriptor's own status stands
+// for the separate look at the entry. Anything unusual takes the long way,
+// which tells it as DOS would.
 Status DirMedium::OpenExisting(const DosPath& path, bool forWrite,
                                std::unique_ptr<MediumFile>* out) {
-  if (forWrite || path.empty()) return Medium::OpenExisting(path, forWrite, out);
+  if (path.empty() || (forWrite && options_.readOnly))
+    return Medium::OpenExisting(path, forWrite, out);
   DirIndex* parent = nullptr;
   HostEntry entry;
   bool found = false;
@@ -55,16 +47,47 @@ Status DirMedium::OpenExisting(const DosPath& path, bool forWrite,
   if (!found) return Status::Fail(DosError::kFileNotFound);
   UniqueFd fd;
   struct stat st {};
-  // Anything unusual takes the long way, which tells it as DOS would.
-  if (entry.isDir || !OpenHostEntry(parent->fd(), entry, O_RDONLY, &fd, &st).ok())
+  if (entry.isDir || !OpenFileEntry(*parent, entry, forWrite, &fd, &st).ok())
     return Medium::OpenExisting(path, forWrite, out);
-  *out = std::make_unique<DirFile>(std::move(fd), false, options_.readOnly, StateFor(st), space_,
-                                   st.st_mtim);
+  return MakeFile(*parent, entry, forWrite, std::move(fd), st, out);
+}
+
+Status DirMedium::OpenFileEntry(DirIndex& dir, const HostEntry& entry, bool forWrite, UniqueFd* fd,
+                                struct stat* st) {
+  UniqueFd spare = dir.spares()->Take(entry.hostName, forWrite);
+  if (spare.valid() && HostFstat(spare.get(), st) == 0 && S_ISREG(st->st_mode)) {
+    *fd = std::move(spare);
+    return Status::Ok();
+  }
+  return OpenHostEntry(dir.fd(), entry, forWrite ? O_RDWR : O_RDONLY, fd, st);
+}
+
+Status DirMedium::MakeFile(DirIndex& dir, const HostEntry& entry, bool forWrite, UniqueFd fd,
+                           struct stat st, std::unique_ptr<MediumFile>* out) {
+  Status s;
+  if (forWrite) {
+    if (IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
+    s = Counted();
+    if (!s.ok()) return s;
+  }
+  if (forWrite && st.st_nlink > 1) {
+    // The copy must hold what another handle still holds back.
+    std::shared_ptr<FileState> shared = StateFor(st);
+    if (shared->holder) s = shared->holder->Flush();
+    if (s.ok()) s = DetachHostFile(dir.fd(), entry.hostName, true, &fd, &st);
+    if (!s.ok()) return s;
+  }
+  auto file = std::make_unique<DirFile>(std::move(fd), forWrite, options_.readOnly, StateFor(st),
+                                        space_, st.st_mtim);
+  file->KeepFdIn(dir.spares(), entry.hostName);
+  *out = std::move(file);
   return Status::Ok();
 }
 
 Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<MediumFile>* out) {
   if (options_.readOnly) return Status::Hard(Critical::kWriteProtected);
+  Status counted = Counted();
+  if (!counted.ok()) return counted;
   if (path.empty() || (attr & (kAttrDirectory | kAttrVolume)))
     return Status::Fail(DosError::kAccessDenied);
   if (!IsValidDosName(path.back())) return Status::Fail(DosError::kPathNotFound);
@@ -76,9 +99,10 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
   UniqueFd fd;
   struct stat st {};
   std::shared_ptr<FileState> state;
+  std::string host = found ? entry.hostName : ToDosName(path.back());
   if (found) {
     if (entry.isDir) return Status::Fail(DosError::kAccessDenied);
-    s = OpenHostEntry(parent->fd(), entry, O_RDWR, &fd, &st);
+    s = OpenFileEntry(*parent, entry, true, &fd, &st);
     if (!s.ok()) return s;
     if (IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
     state = StateFor(st);
@@ -102,7 +126,6 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
     uint64_t taken = 0;
     s = TakeEntry(*parent, path.size() - 1, 0, &taken);
     if (!s.ok()) return s;
-    std::string host = ToDosName(path.back());
     fd = UniqueFd(::openat(parent->fd(), host.c_str(),
                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.valid()) {
@@ -117,6 +140,7 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
     // only if one may need it while it is still open.
     state = std::make_shared<FileState>();
     state->unkeyedFd = fd.get();
+    state->dev = parent->dev();
     if (unkeyed_.size() >= kMaxOpenDirs)
       std::erase_if(unkeyed_, [](const std::weak_ptr<FileState>& w) { return w.expired(); });
     unkeyed_.push_back(state);
@@ -127,12 +151,15 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
   auto file =
       std::make_unique<DirFile>(std::move(fd), true, false, std::move(state), space_, st.st_mtim);
   file->StampOnClose();
+  file->KeepFdIn(parent->spares(), host);
   *out = std::move(file);
   return Status::Ok();
 }
 
 Status DirMedium::MakeDir(const DosPath& path) {
   if (options_.readOnly) return Status::Hard(Critical::kWriteProtected);
+  Status counted = Counted();
+  if (!counted.ok()) return counted;
   if (path.empty()) return Status::Fail(DosError::kAccessDenied);
   if (!IsValidDosName(path.back())) return Status::Fail(DosError::kPathNotFound);
   DirIndex* parent = nullptr;
@@ -208,6 +235,7 @@ std::shared_ptr<FileState> DirMedium::StateFor(const struct stat& st) {
   if (!state) {
     state = std::make_shared<FileState>();
     state->size = uint64_t(st.st_size);
+    state->dev = st.st_dev;
     slot = state;
   }
   return state;

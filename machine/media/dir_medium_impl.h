@@ -26,7 +26,7 @@ class DirMedium final : public Medium {
   DirMedium(const DirMediumOptions& options, UniqueFd root);
   ~DirMedium() override;
 
-  // Counts the clusters the directory's contents take, once.
+  // Reads the root directory, which must be readable.
   Status Init();
 
   std::string Describe() const override;
@@ -54,9 +54,19 @@ class DirMedium final : public Medium {
 
   // The DOS call a look at the host belongs to, 0 outside one.
   uint64_t CallId() const { return inCall_ ? calls_ : 0; }
+  // Counts the clusters a floppy's contents take, once, before any request
+  // that uses or changes them.
+  Status Counted();
   Status WalkTo(const DosPath& path, size_t n, DirIndex** out);
   Status Lookup(const DosPath& path, DirIndex** parent, HostEntry* entry, bool* found);
   Status StatEntry(int dirFd, const HostEntry& e, DirEntry* out);
+  // Opens a file entry of dir, from a descriptor kept there when it has one.
+  Status OpenFileEntry(DirIndex& dir, const HostEntry& entry, bool forWrite, UniqueFd* fd,
+                       struct stat* st);
+  // The handle of an opened file entry; a file with other hard links is
+  // replaced by a copy of its own before it is written.
+  Status MakeFile(DirIndex& dir, const HostEntry& entry, bool forWrite, UniqueFd fd, struct stat st,
+                  std::unique_ptr<MediumFile>* out);
   Status RootHasRoom();
   Status TakeEntry(DirIndex& dir, size_t depth, uint64_t clusters, uint64_t* taken);
   Status Tally(int dirFd, int depth, uint64_t* clusters) const;
@@ -70,6 +80,7 @@ class DirMedium final : public Medium {
   uint64_t calls_ = 0;
   bool inCall_ = false;
   std::shared_ptr<DirSpace> space_;
+  bool counted_ = false;
   std::optional<std::string> label_;
   std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileState>> open_;
   std::vector<std::weak_ptr<FileState>> unkeyed_;  // made here, not yet in open_

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/text.h"
+
 namespace machine {
 
 namespace {
@@ -15,8 +17,6 @@ bool IsNameChar(unsigned char c) {
   return std::strchr(".\"/\\[]:|<>+=;,*?", c) == nullptr;
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
 // DOS fills an FCB field from a name the way function 29h parses it: '*'
 // turns the rest of the field into '?', characters past the field are dropped.
 void FillField(std::string_view part, char* field, size_t width) {
@@ -27,7 +27,7 @@ void FillField(std::string_view part, char* field, size_t width) {
       while (i < width) field[i++] = '?';
       break;
     }
-    field[i++] = Upper(c);
+    field[i++] = AsciiUpper(c);
   }
 }
 
@@ -48,7 +48,7 @@ bool IsValidDosName(std::string_view name) {
 
 std::string ToDosName(std::string_view name) {
   std::string out(name);
-  for (char& c : out) c = Upper(c);
+  for (char& c : out) c = AsciiUpper(c);
   return out;
 }
 
@@ -72,11 +72,7 @@ std::string FromFcbName(std::string_view fcb11) {
 }
 
 bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
-  std::string want = ToFcbName(pattern);
-  std::string have = ToFcbName(name);
-  for (size_t i = 0; i < want.size(); ++i)
-    if (want[i] != '?' && want[i] != have[i]) return false;
-  return true;
+  return MatchesFcbPattern(ToFcbName(pattern), ToFcbName(name));
 }
 
 }  // namespace machine

@@ -10,6 +10,7 @@
 #include "machine/media/fat_layout.h"
 #include "machine/media/fat_medium.h"
 #include "machine/media/sector_device.h"
+#include "machine/text.h"
 
 namespace machine {
 
@@ -31,8 +32,8 @@ bool CreateFatImage(const std::string& path, const FloppyFormat& format, std::st
   size_t done = 0;
   int err = 0;
   while (done < image.size()) {
-    ssize_t n = ::write(fd, image.data() + done, image.size() - done);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n =
+        RetryInterrupted([&] { return ::write(fd, image.data() + done, image.size() - done); });
     if (n <= 0) {
       err = n < 0 ? errno : EIO;
       break;

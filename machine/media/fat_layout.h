@@ -39,7 +39,6 @@ struct FatLayout {
 
   uint32_t ClusterBytes() const { return uint32_t(bytesPerSector) * sectorsPerCluster; }
   uint32_t LastCluster() const { return clusterCount + 1; }
-  bool IsCluster(uint32_t c) const { return c >= 2 && c <= LastCluster(); }
   uint64_t SectorOffset(uint32_t sector) const { return uint64_t(sector) * bytesPerSector; }
   uint64_t FatOffset(uint32_t copy) const {
     return SectorOffset(reservedSectors + copy * uint32_t(sectorsPerFat));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "machine/media/dos_name.h"
+#include "machine/text.h"
 
 namespace machine {
 
@@ -38,8 +39,7 @@ uint64_t DirSlots::Offset(size_t slot) const {
 std::string VisibleName(const RawDirEntry& e) {
   if (e.IsEnd() || e.IsDeleted() || e.IsLongName() || e.IsLabel() || e.IsDotEntry()) return {};
   std::string fcb = e.Name11();
-  for (char& c : fcb)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  for (char& c : fcb) c = AsciiUpper(c);
   std::string name = FromFcbName(fcb);
   if (!IsValidDosName(name) || ToFcbName(name) != fcb) return {};
   return name;

@@ -1,17 +1,12 @@
 #include "machine/media/floppy_format.h"
 
-#include <cctype>
+#include "machine/text.h"
 
 namespace machine {
 
 const FloppyFormat* FindFloppyFormat(std::string_view name) {
   for (const FloppyFormat& f : kFloppyFormats) {
-    if (f.name.size() != name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < name.size() && same; ++i)
-      same = std::toupper(static_cast<unsigned char>(name[i])) ==
-             static_cast<unsigned char>(f.name[i]);
-    if (same) return &f;
+    if (SameNoCase(name, f.name)) return &f;
   }
   return nullptr;
 }

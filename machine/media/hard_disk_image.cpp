@@ -127,45 +127,53 @@ bool CreateHardDiskImage(const std::string& path, uint64_t bytes, std::string* e
   return true;
 }
 
-std::shared_ptr<Medium> OpenHardDiskImage(const std::string& path, int partition, bool readOnly,
-                                          std::string* error) {
-  std::unique_ptr<FileDevice> file = FileDevice::Open(path, readOnly, error);
-  if (!file) return nullptr;
+std::shared_ptr<Medium> OpenHardDisk(std::unique_ptr<SectorDevice> disk, const std::string& path,
+                                     int partition, std::string* error, PartitionEntry* used) {
   std::string describe = path;
   uint8_t sector[512] = {};
-  uint64_t size = file->Size();
+  uint64_t size = disk->Size();
   std::string why;
   FatLayout layout;
-  if (size < sizeof sector || !file->Read(0, sector, sizeof sector).ok()) {
+  if (used) *used = PartitionEntry();
+  if (size < sizeof sector || !disk->Read(0, sector, sizeof sector).ok()) {
     why = "it is too small for a boot sector or partition table";
   } else if (partition == 0 && ParseBootSector(sector, sizeof sector, &layout, &why)) {
-    return MountFatMedium(std::move(file), describe, error, true);
+    return MountFatMedium(std::move(disk), describe, error, true);
   } else {
     PartitionEntry entry;
     int chosen = 0;
     if (FindFatPartition(sector, size / kSectorBytes, partition, &entry, &chosen, &why)) {
       describe += ",partition=" + std::to_string(chosen);
+      std::string name = "partition " + std::to_string(chosen);
       uint64_t base = uint64_t(entry.firstSector) * kSectorBytes;
       uint64_t length = uint64_t(entry.sectors) * kSectorBytes;
-      if (!file->Read(base, sector, sizeof sector).ok() ||
+      unsigned bits = FatBitsOfPartitionType(entry.type);
+      if (!disk->Read(base, sector, sizeof sector).ok() ||
           !ParseBootSector(sector, sizeof sector, &layout, &why)) {
-        why = "partition " + std::to_string(chosen) + " holds no usable FAT volume: " +
+        why = name + " holds no usable FAT volume: " +
               (why.empty() ? "its boot sector cannot be read" : why);
       } else if (layout.ImageBytes() > length) {
-        why = "the FAT volume of partition " + std::to_string(chosen) + " is larger than it";
-      } else if (layout.fatBits != FatBitsOfPartitionType(entry.type)) {
-        why = "partition " + std::to_string(chosen) + " is of a FAT" +
-              std::to_string(FatBitsOfPartitionType(entry.type)) + " type, but its " +
+        why = "the FAT volume of " + name + " is larger than it";
+      } else if (layout.fatBits != bits) {
+        why = name + " is of a FAT" + std::to_string(bits) + " type, but its " +
               std::to_string(layout.clusterCount) + " clusters make a FAT" +
               std::to_string(layout.fatBits);
       } else {
-        auto device = std::make_unique<PartitionDevice>(std::move(file), base, length);
+        if (used) *used = entry;
+        auto device = std::make_unique<PartitionDevice>(std::move(disk), base, length);
         return MountFatMedium(std::move(device), describe, error, true);
       }
     }
   }
   *error = "medium " + describe + " is not a usable hard-disk image: " + why;
   return nullptr;
+}
+
+std::shared_ptr<Medium> OpenHardDiskImage(const std::string& path, int partition, bool readOnly,
+                                          std::string* error) {
+  std::unique_ptr<FileDevice> file = FileDevice::Open(path, readOnly, error);
+  if (!file) return nullptr;
+  return OpenHardDisk(std::move(file), path, partition, error, nullptr);
 }
 
 }  // namespace machine

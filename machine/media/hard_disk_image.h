@@ -7,6 +7,7 @@
 #include "machine/media/fat_layout.h"
 #include "machine/media/medium.h"
 #include "machine/media/partition_table.h"
+#include "machine/media/sector_device.h"
 
 namespace machine {
 
@@ -26,6 +27,12 @@ bool PlanHardDisk(uint64_t bytes, HardDiskPlan* out, std::string* why);
 // Creates a partitioned, freshly formatted hard-disk image of that size.
 // Never overwrites: fails when the file exists.
 bool CreateHardDiskImage(const std::string& path, uint64_t bytes, std::string* error);
+
+// A fixed disk on the bytes of a hard disk, named path in messages: as
+// OpenHardDiskImage, with the partition used in *used (all zero for a volume
+// from the first byte) when used is not null.
+std::shared_ptr<Medium> OpenHardDisk(std::unique_ptr<SectorDevice> disk, const std::string& path,
+                                     int partition, std::string* error, PartitionEntry* used);
 
 // A fixed disk on a hard-disk image: partition number (1-4; 0: the first FAT
 // one) of its partition table, or a FAT volume from its first byte. readOnly

@@ -127,29 +127,11 @@ void ToDosTime(const struct timespec& t, uint16_t* date, uint16_t* time) {
   *time = uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | sec2);
 }
 
-namespace {
-
-struct LastDosTime {
-  bool valid = false;
-  uint16_t date = 0;
-  uint16_t time = 0;
-  bool zoneSet = false;
-  std::string zone;
-  struct timespec result {};
-};
-
-}  // namespace
-
-// mktime reads the time zone file again on every call; an install sets the
-// same few times on many files, so the last answer is kept, for the TZ it was
-// worked out in.
+// mktime looks at the time zone file again on every call when TZ is unset;
+// localtime_r reads it once. The local time is found from the UTC reading of
+// the same fields, corrected by the offset localtime_r gives there, twice over
+// so that a change of offset in between is met.
 struct timespec FromDosTime(uint16_t date, uint16_t time) {
-  static LastDosTime last;
-  const char* tz = std::getenv("TZ");
-  std::string_view zone = tz ? tz : "";
-  if (last.valid && last.date == date && last.time == time && last.zoneSet == (tz != nullptr) &&
-      last.zone == zone)
-    return last.result;
   struct tm tm {};
   tm.tm_year = 80 + (date >> 9);
   tm.tm_mon = ((date >> 5) & 15) - 1;
@@ -157,11 +139,18 @@ struct timespec FromDosTime(uint16_t date, uint16_t time) {
   tm.tm_hour = time >> 11;
   tm.tm_min = (time >> 5) & 63;
   tm.tm_sec = (time & 31) * 2;
-  tm.tm_isdst = -1;
-  struct timespec t {};
-  t.tv_sec = ::mktime(&tm);
-  last = {true, date, time, tz != nullptr, std::string(zone), t};
-  return t;
+  time_t wall = ::timegm(&tm);
+  time_t t = wall;
+  for (int i = 0; i < 3; ++i) {
+    struct tm local {};
+    if (!::localtime_r(&t, &local)) break;
+    time_t next = wall - local.tm_gmtoff;
+    if (next == t) break;
+    t = next;
+  }
+  struct timespec result {};
+  result.tv_sec = t;
+  return result;
 }
 
 }  // namespace machine

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/media/host_errors.h"
+#include "machine/text.h"
 
 namespace machine {
 
@@ -26,13 +27,12 @@ int CopyBytes(int from, int to) {
   // A host that cannot copy between these files in the kernel gets plain reads.
   std::vector<char> buffer(1 << 16);
   for (;;) {
-    ssize_t n = ::pread(from, buffer.data(), buffer.size(), in);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = RetryInterrupted([&] { return ::pread(from, buffer.data(), buffer.size(), in); });
     if (n < 0) return errno;
     if (n == 0) return 0;
     for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::pwrite(to, buffer.data() + done, size_t(n - done), out);
-      if (w < 0 && errno == EINTR) continue;
+      ssize_t w = RetryInterrupted(
+          [&] { return ::pwrite(to, buffer.data() + done, size_t(n - done), out); });
       if (w < 0) return errno;
       done += w;
       out += w;

@@ -5,6 +5,7 @@
 #include "machine/media/dir_medium.h"
 #include "machine/media/fat_image.h"
 #include "machine/media/hard_disk_image.h"
+#include "machine/media/source_image.h"
 
 namespace machine {
 namespace {
@@ -55,6 +56,11 @@ std::shared_ptr<Medium> OpenFloppyMedium(const MediumSpec& mediumSpec, std::stri
   }
   struct stat st {};
   if (::stat(mediumSpec.path.c_str(), &st) != 0) {
+    // NAME.zip:MEMBER names a member of an archive.
+    size_t colon = mediumSpec.path.rfind(':');
+    if (colon != std::string::npos && colon > 0 &&
+        ::stat(mediumSpec.path.substr(0, colon).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      return OpenSourceImage(mediumSpec.path, true, error);
     *error = "medium " + mediumSpec.path + " does not exist";
     return nullptr;
   }
@@ -76,7 +82,7 @@ std::shared_ptr<Medium> OpenFloppyMedium(const MediumSpec& mediumSpec, std::stri
         "label= names the label of a directory medium; " + mediumSpec.path + " is an image file";
     return nullptr;
   }
-  std::shared_ptr<Medium> image = OpenFatImage(mediumSpec.path, mediumSpec.readOnly, error);
+  std::shared_ptr<Medium> image = OpenSourceImage(mediumSpec.path, mediumSpec.readOnly, error);
   if (image && mediumSpec.formatGiven && !FormatMatches(*image, mediumSpec, error)) return nullptr;
   return image;
 }

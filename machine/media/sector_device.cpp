@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "machine/media/host_errors.h"
+#include "machine/text.h"
 
 namespace machine {
 
@@ -71,11 +72,8 @@ FileDevice::~FileDevice() { ::close(fd_); }
 
 Status FileDevice::Read(uint64_t offset, uint8_t* dst, size_t len) {
   while (len > 0) {
-    ssize_t n = ::pread(fd_, dst, len, off_t(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return HostError(errno, HostOp::kRead);
-    }
+    ssize_t n = RetryInterrupted([&] { return ::pread(fd_, dst, len, off_t(offset)); });
+    if (n < 0) return HostError(errno, HostOp::kRead);
     // The image ends before the sector: the disk has no such sector.
     if (n == 0) return Status::Hard(Critical::kSectorNotFound);
     dst += n;
@@ -116,11 +114,8 @@ Status FileDevice::Write(uint64_t offset, const uint8_t* src, size_t len) {
     if (!s.ok()) return s;
   }
   while (len > 0) {
-    ssize_t n = ::pwrite(fd_, src, len, off_t(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return HostError(errno, HostOp::kWrite);
-    }
+    ssize_t n = RetryInterrupted([&] { return ::pwrite(fd_, src, len, off_t(offset)); });
+    if (n < 0) return HostError(errno, HostOp::kWrite);
     src += n;
     offset += uint64_t(n);
     len -= size_t(n);

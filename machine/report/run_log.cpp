@@ -8,8 +8,8 @@ namespace machine {
 namespace {
 
 // B: on a one-floppy machine is A:'s drive.
-char PhysicalDrive(char letter) {
-  if (letter == 'B' && HasCurrent() && Current().config.floppies < 2) return 'A';
+char PhysicalDrive(char letter, int floppies) {
+  if (letter == 'B' && floppies < 2) return 'A';
   return letter;
 }
 
@@ -35,7 +35,10 @@ const char* DiskHowName(DiskHow how) {
   return "user";
 }
 
-void RunLog::Reset() { *this = RunLog(); }
+void RunLog::Reset(int floppies) {
+  *this = RunLog();
+  floppies_ = floppies;
+}
 
 void RunLog::AddFile(char drive, const Medium* medium, const DosPath& path) {
   for (const FileWritten& f : files_)
@@ -69,13 +72,18 @@ void RunLog::PromptEnded() { promptOpen_ = false; }
 void RunLog::DiskChanged(char drive, DiskHow how) {
   if (diskListener_) diskListener_(drive, how);
   if (!promptOpen_ || prompts_.empty()) return;
-  if (PhysicalDrive(prompts_.back().drive) == PhysicalDrive(drive)) prompts_.back().how = how;
+  if (PhysicalDrive(prompts_.back().drive, floppies_) == PhysicalDrive(drive, floppies_))
+    prompts_.back().how = how;
 }
 
 void RunLog::MediumMade(const std::string& path) { madePaths_.push_back(path); }
 
 bool RunLog::MadeInRun(const std::string& path) const {
   return std::find(madePaths_.begin(), madePaths_.end(), path) != madePaths_.end();
+}
+
+bool RunLog::TypedInRun(const std::string& path) const {
+  return std::find(typedPaths_.begin(), typedPaths_.end(), path) != typedPaths_.end();
 }
 
 void RunLog::Aborted(int errorClass, std::string message) {

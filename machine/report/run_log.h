@@ -46,8 +46,8 @@ class RunLog {
   };
   enum class End { kUnknown, kComplete, kAborted };
 
-  // A new machine starts a new log.
-  void Reset();
+  // A new machine starts a new log; a one-floppy machine has B: in A:'s drive.
+  void Reset(int floppies = 2);
 
   // A handle of the DOS kernel: made or emptied (created), or opened for
   // writing; an opened file counts once a write reaches it.
@@ -66,6 +66,9 @@ class RunLog {
   // The disk menu made a new disk: a medium the command line did not name.
   void MediumMade(const std::string& path);
   bool MadeInRun(const std::string& path) const;
+  // The disk menu put in a medium by the path the user typed.
+  void MediumTyped(const std::string& path) { typedPaths_.push_back(path); }
+  bool TypedInRun(const std::string& path) const;
 
   void Completed() { end_ = End::kComplete; }
   void Aborted(int errorClass, std::string message);
@@ -91,12 +94,14 @@ class RunLog {
     const Medium* medium;
     DosPath path;
   };
+  int floppies_ = 2;
   std::function<void(char, DiskHow)> diskListener_;
   std::map<int, Pending> pending_;
   std::vector<FileWritten> files_;
   std::vector<Prompt> prompts_;
   bool promptOpen_ = false;
   std::vector<std::string> madePaths_;
+  std::vector<std::string> typedPaths_;
   std::vector<MediumState> media_;
   bool machineSeen_ = false;
   End end_ = End::kUnknown;

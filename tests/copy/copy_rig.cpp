@@ -102,14 +102,4 @@ DosStamp StampOf(const char* dosPath) {
   return s;
 }
 
-std::string Pattern(size_t size, unsigned seed) {
-  std::string s(size, '\0');
-  uint32_t x = seed * 2654435761u + 1;
-  for (char& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = char(x >> 16);
-  }
-  return s;
-}
-
 }  // namespace copy_test

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/config.h"
+#include "support/test_data.h"
 #include "support/test_machine.h"
 
 namespace copy_test {
@@ -71,6 +72,6 @@ class CopyRig {
 void StampHostFile(const std::filesystem::path& path);
 // The date and time DOS reports for a file, or {0, 0} when it cannot be opened.
 DosStamp StampOf(const char* dosPath);
-std::string Pattern(size_t size, unsigned seed = 1);
+using testing_support::Pattern;
 
 }  // namespace copy_test

@@ -10,6 +10,7 @@
 #include "dos/disk_id.h"
 #include "dos/dos.h"
 #include "install/state.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ using copy_test::Pattern;
 using copy_test::StampOf;
 using testing_support::TempDir;
 
-bool Shows(const std::string& screen, const char* text) {
-  return screen.find(text) != std::string::npos;
-}
+using testing_support::Has;
 
 // Source and copy disks share drive A:: every piece read asks for the source
 // disk, and every flush asks for the copy disk back.
@@ -51,8 +50,8 @@ TEST(DiskPrompts, SourceAndCopyDisksTakeTurnsInOneDrive) {
   ASSERT_EQ(swapper.prompts.size(), 6u);
   for (size_t i = 0; i < swapper.prompts.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_TRUE(Shows(swapper.prompts[i], i % 2 == 0 ? "Place the Program Disk in drive A:"
-                                                     : "Put the previous copy disk in drive A:"))
+    EXPECT_TRUE(Has(swapper.prompts[i], i % 2 == 0 ? "Place the Program Disk in drive A:"
+                                                   : "Put the previous copy disk in drive A:"))
         << swapper.prompts[i];
   }
   EXPECT_EQ(copyDisk.Read("BIG.DAT"), Pattern(size, 5));
@@ -140,7 +139,7 @@ TEST(DiskPrompts, SubdirectoryIsNeverMadeOnTheSourceDisk) {
   EXPECT_EQ(StageFile("A:\\ONE.TCH", 0), 1);
   FlushCopies();
   ASSERT_EQ(swapper.prompts.size(), 1u);
-  EXPECT_TRUE(Shows(swapper.prompts[0], "Put the previous copy disk in drive A:"));
+  EXPECT_TRUE(Has(swapper.prompts[0], "Put the previous copy disk in drive A:"));
   EXPECT_EQ(copyDisk.Read("SAMPLES/ONE.TCH"), "one");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sampleDisk.path()),
                           std::filesystem::directory_iterator()),
@@ -192,7 +191,7 @@ TEST(DiskPrompts, NewDisksAreCheckedClassifiedAndLabelled) {
 
   ASSERT_EQ(swapper.prompts.size(), 4u);
   for (const std::string& p : swapper.prompts)
-    EXPECT_TRUE(Shows(p, "Put a new, formatted disk in drive A:")) << p;
+    EXPECT_TRUE(Has(p, "Put a new, formatted disk in drive A:")) << p;
   EXPECT_EQ(fresh720.Read("ONE.TXT"), "one");
   EXPECT_EQ(fresh360.Read("TWO.TXT"), "two");
   EXPECT_STREQ(copyDiskLabel, "TARN3");

@@ -9,6 +9,7 @@
 #include "install/state.h"
 #include "support/screen_machine.h"
 #include "support/step_presenter.h"
+#include "support/test_data.h"
 #include "tui/keys.h"
 #include "tui/video.h"
 
@@ -19,9 +20,7 @@ using testing_support::ScreenMachine;
 using testing_support::StepPresenter;
 using testing_support::TempDir;
 
-bool Has(const std::string& screen, const std::string& text) {
-  return screen.find(text) != std::string::npos;
-}
+using testing_support::Has;
 
 // A colour screen with the handler installed, drive A: holding floppy, and
 // every cell under the box different, so that a restore can be checked.

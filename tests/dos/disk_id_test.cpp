@@ -9,6 +9,7 @@
 #include "dos/dos.h"
 #include "install/state.h"
 #include "support/test_machine.h"
+#include "tui/text.h"
 
 namespace {
 
@@ -124,29 +125,6 @@ TEST(DiskId, FileTestsAndSizes) {
   EXPECT_EQ(FileSize(h), 1000);
   EXPECT_EQ(SeekFile(h, 0, 1), 123) << "FileSize leaves the position where it was";
   DosClose(h);
-}
-
-TEST(DiskId, AppendPathAddsOneBackslash) {
-  struct Case {
-    const char* path;
-    const char* name;
-    const char* result;
-  };
-  const Case cases[] = {
-      {"A:\\", "X.KMX", "A:\\X.KMX"},
-      {"A:\\INST", "X.KMX", "A:\\INST\\X.KMX"},
-      {"", "X", "\\X"},
-  };
-  for (const Case& c : cases) {
-    char buf[kPathSize] = {};
-    std::strcpy(buf, c.path);
-    EXPECT_STREQ(AppendPath(buf, c.name), c.result);
-  }
-  char full[kPathSize];
-  std::memset(full, 'A', sizeof full - 1);
-  full[sizeof full - 1] = '\0';
-  AppendPath(full, "NAME");
-  EXPECT_EQ(std::strlen(full), size_t(kPathSize - 1)) << "never past the 144-byte buffer";
 }
 
 }  // namespace

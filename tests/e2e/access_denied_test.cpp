@@ -6,8 +6,8 @@
 
 namespace {
 
+using testing_support::Has;
 using testing_support::RunBinary;
-using testing_support::ScreenHas;
 using testing_support::TempDir;
 
 // A destination file DOS cannot create over (read-only) ends the installation with class 3.
@@ -21,8 +21,8 @@ TEST(AccessDenied, ReadOnlyDestinationFileEndsWithClass3) {
   auto run = RunBinary(work, {"-A", program.str() + ",label=PROGRAM", "-C", c.str()},
                        "Enter  # welcome\nEnter  # C:\\TARN3 exists\n");
   EXPECT_EQ(run.status, 3) << run.screen << run.stderrText;
-  EXPECT_TRUE(ScreenHas(run.screen, "Cannot copy file (TARN.EXE) -- access denied."));
-  EXPECT_TRUE(ScreenHas(run.screen, "--- Installation aborted. ---"));
+  EXPECT_TRUE(Has(run.screen, "Cannot copy file (TARN.EXE) -- access denied."));
+  EXPECT_TRUE(Has(run.screen, "--- Installation aborted. ---"));
   EXPECT_EQ(c.Read("TARN3/TARN.EXE"), "old\n") << "the read-only file is left as it was";
 }
 

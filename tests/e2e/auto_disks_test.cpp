@@ -12,8 +12,8 @@
 namespace {
 
 using testing_support::BinaryRun;
+using testing_support::Has;
 using testing_support::RunBinary;
-using testing_support::ScreenHas;
 using testing_support::TempDir;
 
 // Each prompt of the run in order, with the key that answers it.
@@ -62,10 +62,10 @@ TEST(AutoDisks, InstallsTheDemoDisksOntoFloppiesWithoutAnInsert) {
 
   BinaryRun run = RunBinary(work, args, kKeys);
   ASSERT_TRUE(e2e::EndedWith(run, 0));
-  EXPECT_TRUE(ScreenHas(run.screen, "Tarnwell 3 has been successfully installed.")) << run.screen;
+  EXPECT_TRUE(Has(run.screen, "Tarnwell 3 has been successfully installed.")) << run.screen;
   // Every disk asked for was the right one: none was ever refused.
   for (const std::string& screen : e2e::ScreensIn(screens))
-    EXPECT_FALSE(ScreenHas(screen, "Incorrect disk!")) << screen;
+    EXPECT_FALSE(Has(screen, "Incorrect disk!")) << screen;
 
   // The first new disk holds the Program Disk's main files, the second the
   // rest; the third stays blank.

@@ -10,6 +10,7 @@
 #include "machine/media/fat_image.h"
 #include "machine/media/floppy_format.h"
 #include "support/run_tarninst.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ std::string WriteProgramDisk(const std::string& dir) {
   return dir;
 }
 
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing_support::Has;
 
 TEST(CommandLineRun, VersionAndHelp) {
   TempDir work;
@@ -119,6 +118,10 @@ TEST(CommandLineRun, FilesThatAreNotFilesAreRefused) {
     }
     std::filesystem::remove(fresh);
   }
+  // Standard input is read only up to the same bound.
+  PlainRun endless = RunTarninst(work, {"-A", program, "--keys", "-"}, "/dev/zero", 10);
+  EXPECT_EQ(endless.status, 64) << endless.err;
+  EXPECT_TRUE(Has(endless.err, "(standard input) is larger than 16 MB")) << endless.err;
 }
 
 // --screens DIR stays unmade when the run is refused.

@@ -8,8 +8,8 @@
 
 namespace {
 
+using testing_support::Has;
 using testing_support::RunBinary;
-using testing_support::ScreenHas;
 using testing_support::TempDir;
 
 // With a 16K copy buffer a 50000-byte file needs four cycles. A longer file of the same
@@ -21,9 +21,9 @@ TEST(CopyCycles, FileLargerThanTheBufferIsAppendedPieceByPiece) {
   e2e::WriteDisk(
       program, {
                    {"TAGFILE", "\\FIRST.DAT\r\n\\BIG.DAT\r\n\\LAST.DAT\r\n", 0},
-                   {"FIRST.DAT", e2e::Pattern("first", 5000), e2e::LocalStamp(1991, 3, 1, 8, 0, 0)},
-                   {"BIG.DAT", e2e::Pattern("big", 50000), e2e::LocalStamp(1992, 3, 4, 5, 6, 9)},
-                   {"LAST.DAT", e2e::Pattern("last", 300), e2e::LocalStamp(1991, 3, 1, 8, 0, 2)},
+                   {"FIRST.DAT", e2e::Pattern(5000, "first"), e2e::LocalStamp(1991, 3, 1, 8, 0, 0)},
+                   {"BIG.DAT", e2e::Pattern(50000, "big"), e2e::LocalStamp(1992, 3, 4, 5, 6, 9)},
+                   {"LAST.DAT", e2e::Pattern(300, "last"), e2e::LocalStamp(1991, 3, 1, 8, 0, 2)},
                });
   e2e::WriteFile(work.str() + "/c/TARN3", "BIG.DAT", std::string(60000, 'x'), 0);
   std::string before = e2e::TreeDigest(program);
@@ -51,7 +51,7 @@ TEST(CopyCycles, PiecesOnOneDriveSwapDisksEachCycle) {
   e2e::WriteDisk(program,
                  {
                      {"TAGFILE", "@NewDisk @Removable\r\n\\BIG.DAT\r\n", 0},
-                     {"BIG.DAT", e2e::Pattern("big", 40000), e2e::LocalStamp(1992, 3, 4, 5, 6, 9)},
+                     {"BIG.DAT", e2e::Pattern(40000, "big"), e2e::LocalStamp(1992, 3, 4, 5, 6, 9)},
                  });
   std::string before = e2e::TreeDigest(program);
   std::string copy = work.Sub("copy");
@@ -85,9 +85,9 @@ TEST(CopyCycles, FullDestinationDiskAbortsWithClass4) {
                                "@NewDisk @Removable\r\n\\SMALL.DAT\r\n\\BIG.DAT\r\n"
                                "\\AFTER.DAT\r\n",
                                t},
-                              {"SMALL.DAT", e2e::Pattern("small", 1000), t},
-                              {"BIG.DAT", e2e::Pattern("big", 170000), t},
-                              {"AFTER.DAT", e2e::Pattern("after", 100), t},
+                              {"SMALL.DAT", e2e::Pattern(1000, "small"), t},
+                              {"BIG.DAT", e2e::Pattern(170000, "big"), t},
+                              {"AFTER.DAT", e2e::Pattern(100, "after"), t},
                           });
   std::string before = e2e::TreeDigest(program);
   std::string copy = work.Sub("copy");
@@ -102,7 +102,7 @@ TEST(CopyCycles, FullDestinationDiskAbortsWithClass4) {
   EXPECT_TRUE(e2e::InstalledCopy(program + "/SMALL.DAT", copy + "/SMALL.DAT"));
   std::string big = e2e::ReadFile(copy + "/BIG.DAT");
   EXPECT_EQ(big.size(), 313u * 512 - 2 * 512);
-  EXPECT_EQ(big, e2e::Pattern("big", 170000).substr(0, big.size()));
+  EXPECT_EQ(big, e2e::Pattern(170000, "big").substr(0, big.size()));
   EXPECT_FALSE(e2e::Exists(copy + "/AFTER.DAT"));
   EXPECT_EQ(e2e::TreeDigest(program), before);
 }

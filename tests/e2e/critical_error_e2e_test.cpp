@@ -3,13 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "e2e/e2e2_support.h"
 #include "e2e/e2e_support.h"
 
 namespace {
 
+using testing_support::Has;
 using testing_support::RunBinary;
-using testing_support::ScreenHas;
 using testing_support::TempDir;
 
 // The box covers columns 21 to 58 and rows 19 to 22, its frame one column inside.
@@ -20,11 +19,11 @@ class CriticalErrorRuns : public ::testing::Test {
   void SetUp() override {
     demo = work.str() + "/demo";
     screens = work.str() + "/screens";
-    ASSERT_TRUE(e2e2::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
+    ASSERT_TRUE(e2e::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
   }
 
   std::vector<std::string> HardDiskArgs() const {
-    std::vector<std::string> args = e2e2::DemoSourceArgs(demo);
+    std::vector<std::string> args = e2e::DemoSourceArgs(demo);
     args.insert(args.end(), {"-C", demo + "/harddisk", "--screens", screens, "--attrs"});
     return args;
   }
@@ -48,11 +47,11 @@ TEST_F(CriticalErrorRuns, EmptyDriveThenInsertAndRetryContinues) {
 
   ASSERT_TRUE(e2e::EndedWith(run, 0));
   EXPECT_EQ(e2e::ScreenRow(run.screen, 2), "--- Installation aborted. ---");
-  std::vector<std::string> boxes = e2e2::ScreensShowing(screens, "Drive not ready.");
+  std::vector<std::string> boxes = e2e::ScreensShowing(screens, "Drive not ready.");
   ASSERT_EQ(boxes.size(), 5u) << "Enter, Esc, x and Ctrl-C leave the box up";
-  EXPECT_EQ(e2e2::CellText(boxes[0], kBoxTop + 1, kBoxLeft, 38),
+  EXPECT_EQ(e2e::ScreenRow(boxes[0], kBoxTop + 1, kBoxLeft, 38),
             " ║  Drive not ready. Drive A:       ║");
-  EXPECT_EQ(e2e2::CellText(boxes[0], kBoxTop + 2, kBoxLeft, 38),
+  EXPECT_EQ(e2e::ScreenRow(boxes[0], kBoxTop + 2, kBoxLeft, 38),
             " ║  Retry or Abort:                 ║");
   for (const std::string& box : boxes) EXPECT_EQ(box, boxes[0]);
 }
@@ -63,7 +62,7 @@ TEST_F(CriticalErrorRuns, AbortEndsWithStatusOne) {
   )");
 
   ASSERT_TRUE(e2e::EndedWith(run, 1));
-  EXPECT_FALSE(ScreenHas(run.screen, "Installation complete"));
+  EXPECT_FALSE(Has(run.screen, "Installation complete"));
   EXPECT_TRUE(e2e::Exists(demo + "/harddisk/TARN3/TARN.EXE"));
   EXPECT_FALSE(e2e::Exists(demo + "/harddisk/TARN3/IMPORT.EXE"));
 }
@@ -96,13 +95,13 @@ TEST_F(CriticalErrorRuns, ScreenUnderTheBoxComesBack) {
   ASSERT_EQ(all.size(), 7u);
   const std::string& before = all[2];
   const std::string& after = all[6];
-  EXPECT_TRUE(ScreenHas(before, "Place the Printer Disk in drive"));
-  EXPECT_TRUE(e2e2::SameOutside(before, after, 1, 0, 0, 0));
+  EXPECT_TRUE(Has(before, "Place the Printer Disk in drive"));
+  EXPECT_TRUE(e2e::SameOutside(before, after, 1, 0, 0, 0));
   for (int i : {3, 4}) {
     SCOPED_TRACE("box " + std::to_string(i - 2));
-    EXPECT_TRUE(ScreenHas(all[i], "Drive not ready. Drive A:"));
-    EXPECT_TRUE(e2e2::SameOutside(before, all[i], kBoxLeft, kBoxTop, kBoxRight, kBoxBottom));
-    EXPECT_FALSE(e2e2::SameOutside(before, all[i], 1, 0, 0, 0));
+    EXPECT_TRUE(Has(all[i], "Drive not ready. Drive A:"));
+    EXPECT_TRUE(e2e::SameOutside(before, all[i], kBoxLeft, kBoxTop, kBoxRight, kBoxBottom));
+    EXPECT_FALSE(e2e::SameOutside(before, all[i], 1, 0, 0, 0));
   }
 }
 
@@ -130,8 +129,8 @@ TEST_F(CriticalErrorRuns, WriteProtectedDestination) {
     SCOPED_TRACE(c.name);
     TempDir runDir;
     std::string d = runDir.str() + "/demo";
-    ASSERT_TRUE(e2e2::WriteDemoDisks(d));
-    std::vector<std::string> args = e2e2::DemoSourceArgs(d);
+    ASSERT_TRUE(e2e::WriteDemoDisks(d));
+    std::vector<std::string> args = e2e::DemoSourceArgs(d);
     args.insert(args.end(),
                 {"-B", d + "/blank1,format=1.44M,ro", "-B", d + "/blank2,format=1.44M"});
 
@@ -147,10 +146,10 @@ TEST_F(CriticalErrorRuns, WriteProtectedDestination) {
     EXPECT_TRUE(e2e::FileList(d + "/blank1").empty());
     if (c.status == 0) {
       EXPECT_EQ(e2e::ScreenRow(run.screen, 0), "--- Installation complete. ---");
-      std::vector<e2e2::InstalledFile> want;
-      for (const e2e2::InstalledFile& f : e2e2::DemoInstallation(3, false, {"PSCRIPT.KMX"}))
+      std::vector<e2e::InstalledFile> want;
+      for (const e2e::InstalledFile& f : e2e::DemoInstallation(3, false, {"PSCRIPT.KMX"}))
         if (f.dest.rfind("SAMPLES/", 0) != 0) want.push_back(f);
-      EXPECT_TRUE(e2e2::HoldsExactly(d + "/blank2", d, want));
+      EXPECT_TRUE(e2e::HoldsExactly(d + "/blank2", d, want));
     } else {
       EXPECT_TRUE(e2e::FileList(d + "/blank2").empty());
     }

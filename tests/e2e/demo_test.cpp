@@ -8,8 +8,8 @@
 
 namespace {
 
+using testing_support::Has;
 using testing_support::RunBinary;
-using testing_support::ScreenHas;
 using testing_support::TempDir;
 
 // The demo disks, written by the generator into a directory of the test.
@@ -84,7 +84,7 @@ TEST_F(DemoDisks, InstallOntoAHardDisk) {
 
   ASSERT_TRUE(e2e::EndedWith(run, 0));
   EXPECT_EQ(e2e::ScreenRow(run.screen, 0), "--- Installation complete. ---");
-  EXPECT_TRUE(ScreenHas(run.screen, "To run Tarnwell now, type:"));
+  EXPECT_TRUE(Has(run.screen, "To run Tarnwell now, type:"));
   const DemoFile files[] = {
       {"program", "README", "README"},
       {"program", "TARN.EXE", "TARN.EXE"},
@@ -151,7 +151,7 @@ TEST_F(DemoDisks, InstallOnto360KFloppiesInDriveB) {
   )");
 
   ASSERT_TRUE(e2e::EndedWith(run, 0));
-  EXPECT_TRUE(ScreenHas(run.screen, "To run Tarnwell now, place the new program disk in drive B:"));
+  EXPECT_TRUE(Has(run.screen, "To run Tarnwell now, place the new program disk in drive B:"));
   const DemoFile files[] = {
       {"program", "README", "blank1/README"},
       {"program", "TARN.EXE", "blank1/TARN.EXE"},

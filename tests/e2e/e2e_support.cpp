@@ -55,17 +55,6 @@ bool Exists(const std::string& path) {
   return fs::exists(path, ec);
 }
 
-std::string Pattern(const std::string& seed, size_t size) {
-  uint64_t state = 0xCBF29CE484222325ull;
-  for (char c : seed) state = (state ^ uint8_t(c)) * 0x100000001B3ull;
-  std::string bytes(size, '\0');
-  for (char& b : bytes) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    b = char(state >> 56);
-  }
-  return bytes;
-}
-
 void WriteDisk(const std::string& root, const std::vector<FixtureFile>& files) {
   fs::create_directories(root);
   for (const FixtureFile& f : files) WriteFile(root, f.name, f.bytes, f.mtime);
@@ -152,27 +141,6 @@ std::vector<std::string> FileList(const std::string& root) {
          << run.screen;
 }
 
-std::string ScreenRow(const std::string& screen, int row) {
-  std::istringstream in(screen);
-  std::string line;
-  for (int r = 0; std::getline(in, line); ++r) {
-    if (r == row) return line;
-  }
-  return "";
-}
-
-std::vector<std::string> ScreensIn(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::end(it); it.increment(ec)) {
-    names.push_back(it->path().string());
-  }
-  std::sort(names.begin(), names.end());
-  std::vector<std::string> screens;
-  for (const std::string& n : names) screens.push_back(ReadFile(n));
-  return screens;
-}
-
 std::string BuiltTool(const std::string& name) {
   fs::path tool = fs::path(TARN_BINARY).parent_path() / name;
   return Exists(tool.string()) ? tool.string() : "";
@@ -203,32 +171,6 @@ std::string RunCommand(const std::vector<std::string>& argv, int* status) {
   std::string out = ReadFile(outName);
   ::unlink(outName);
   return out;
-}
-
-bool HaveMtools() {
-  for (const char* tool : {"mdir", "mlabel", "mcopy", "mformat"}) {
-    int status = 0;
-    RunCommand({"sh", "-c", std::string("command -v ") + tool}, &status);
-    if (status != 0) return false;
-  }
-  return true;
-}
-
-std::string ImageLabel(const std::string& image) {
-  int status = 0;
-  std::string out = RunCommand({"mlabel", "-s", "-i", image, "::"}, &status);
-  const std::string lead = " Volume label is ";
-  size_t at = out.find(lead);
-  if (status != 0 || at == std::string::npos) return "";
-  std::string label = out.substr(at + lead.size());
-  while (!label.empty() && (label.back() == '\n' || label.back() == ' ')) label.pop_back();
-  return label;
-}
-
-void ExtractImage(const std::string& image, const std::string& dir) {
-  fs::create_directories(dir);
-  int status = 0;
-  RunCommand({"mcopy", "-s", "-m", "-n", "-i", image, "::*", dir + "/"}, &status);
 }
 
 }  // namespace e2e

@@ -7,8 +7,8 @@
 
 namespace {
 
+using testing_support::Has;
 using testing_support::RunBinary;
-using testing_support::ScreenHas;
 using testing_support::TempDir;
 
 // The first disk's class decides which level lines take effect. The @Subdir lines
@@ -40,7 +40,7 @@ void WriteProgramDisk(const std::string& root) {
   std::vector<e2e::FixtureFile> files = {{"TAGFILE", kScript, t}};
   int i = 0;
   for (const char* name : {"A", "EARLY", "LOW", "HIGH", "VHIGH", "FIXED", "LEVEL", "B", "C", "D"}) {
-    files.push_back({std::string(name) + ".TXT", e2e::Pattern(name, 600 + 37 * i), t + 3 * i});
+    files.push_back({std::string(name) + ".TXT", e2e::Pattern(600 + 37 * i, name), t + 3 * i});
     ++i;
   }
   e2e::WriteDisk(root, files);
@@ -105,8 +105,7 @@ TEST(Floppy, EachFormatInDriveBTakesTheLinesOfItsClass) {
     ASSERT_TRUE(e2e::EndedWith(run, 0));
     ExpectDisk(program, b1, c.firstDisk);
     ExpectDisk(program, b2, c.secondDisk);
-    EXPECT_TRUE(
-        ScreenHas(run.screen, "To run Tarnwell now, place the new program disk in drive B:"));
+    EXPECT_TRUE(Has(run.screen, "To run Tarnwell now, place the new program disk in drive B:"));
     EXPECT_EQ(e2e::ScreenRow(run.screen, 8), "and type:");
     EXPECT_EQ(e2e::TreeDigest(program), before);
   }
@@ -116,7 +115,7 @@ TEST(Floppy, EachFormatInDriveBTakesTheLinesOfItsClass) {
 // label (an empty root all the same) and a new one; the installer labels them TARN1
 // and TARN2 and the files keep their DOS dates.
 TEST(Floppy, ImagesAreLabelledInTurn) {
-  if (!e2e::HaveMtools()) GTEST_SKIP() << "mtools is not installed";
+  if (!e2e::HaveImageTools()) GTEST_SKIP() << "mtools is not installed";
   for (const FormatCase& c : kFormats) {
     SCOPED_TRACE(c.format);
     TempDir work;
@@ -213,7 +212,7 @@ TEST(Floppy, OneDriveAlternatesSourceAndCopyDisks) {
   ASSERT_TRUE(e2e::EndedWith(run, 0));
   ExpectDisk(program, b1, kFormats[1].firstDisk);
   ExpectDisk(program, b2, kFormats[1].secondDisk);
-  EXPECT_TRUE(ScreenHas(run.screen, "To run Tarnwell now, place the new program disk in drive A:"));
+  EXPECT_TRUE(Has(run.screen, "To run Tarnwell now, place the new program disk in drive A:"));
   EXPECT_EQ(e2e::TreeDigest(program), before);
 }
 

@@ -8,8 +8,8 @@
 
 namespace {
 
+using testing_support::Has;
 using testing_support::RunBinary;
-using testing_support::ScreenHas;
 using testing_support::TempDir;
 
 // A Program Disk whose script uses every condition a line can carry. On a hard disk
@@ -43,20 +43,20 @@ void WriteProgramDisk(const std::string& root) {
   e2e::WriteDisk(root, {
                            {"TAGFILE", kScript, t},
                            {"README", "Late news.\r\n", e2e::LocalStamp(1991, 5, 27, 10, 30, 0)},
-                           {"ANY.TXT", e2e::Pattern("any", 700), t},
-                           {"LOW.TXT", e2e::Pattern("low", 10), t + 2},
-                           {"HIGH.TXT", e2e::Pattern("high", 3000), t + 61},
-                           {"VHIGH.TXT", e2e::Pattern("vhigh", 5), t + 3600},
+                           {"ANY.TXT", e2e::Pattern(700, "any"), t},
+                           {"LOW.TXT", e2e::Pattern(10, "low"), t + 2},
+                           {"HIGH.TXT", e2e::Pattern(3000, "high"), t + 61},
+                           {"VHIGH.TXT", e2e::Pattern(5, "vhigh"), t + 3600},
                            {"FIXED.TXT", "", t + 86400},
-                           {"REMOV.TXT", e2e::Pattern("remov", 128), t},
-                           {"DATA/A.DAT", e2e::Pattern("a", 1), t},
-                           {"DATA/B.DAT", e2e::Pattern("b", 4096), t + 5},
-                           {"DATA/C.DAT", e2e::Pattern("c", 513), t + 9},
-                           {"DATA/DEEP.BIN", e2e::Pattern("deep", 2000), t},
+                           {"REMOV.TXT", e2e::Pattern(128, "remov"), t},
+                           {"DATA/A.DAT", e2e::Pattern(1, "a"), t},
+                           {"DATA/B.DAT", e2e::Pattern(4096, "b"), t + 5},
+                           {"DATA/C.DAT", e2e::Pattern(513, "c"), t + 9},
+                           {"DATA/DEEP.BIN", e2e::Pattern(2000, "deep"), t},
                            {"DATA/NOTCOPY.TXT", "no line names me", t},
-                           {"SUB.TXT", e2e::Pattern("sub", 99), t},
-                           {"FIX.TXT", e2e::Pattern("fix", 77), t},
-                           {"BACK.TXT", e2e::Pattern("back", 55), t},
+                           {"SUB.TXT", e2e::Pattern(99, "sub"), t},
+                           {"FIX.TXT", e2e::Pattern(77, "fix"), t},
+                           {"BACK.TXT", e2e::Pattern(55, "back"), t},
                        });
 }
 
@@ -82,8 +82,8 @@ TEST(HardDisk, InstallsEveryFileLineIntoTheDirectoryItCreates) {
 
   ASSERT_TRUE(e2e::EndedWith(run, 0));
   EXPECT_EQ(e2e::ScreenRow(run.screen, 0), "--- Installation complete. ---");
-  EXPECT_TRUE(ScreenHas(run.screen, "To run Tarnwell now, type:"));
-  EXPECT_FALSE(ScreenHas(run.screen, "place the new program disk"));
+  EXPECT_TRUE(Has(run.screen, "To run Tarnwell now, type:"));
+  EXPECT_FALSE(Has(run.screen, "place the new program disk"));
 
   const std::string p = work.str() + "/program/", d = work.str() + "/c/TARN3/";
   struct Installed {
@@ -183,7 +183,7 @@ TEST(HardDisk, CorrectedAnswerIntoAnExistingDirectory) {
 
   ASSERT_TRUE(e2e::EndedWith(run, 0));
   for (const std::string& screen : e2e::ScreensIn(screens))
-    EXPECT_FALSE(ScreenHas(screen, "does not exist")) << screen;
+    EXPECT_FALSE(Has(screen, "does not exist")) << screen;
   EXPECT_TRUE(e2e::InstalledCopy(work.str() + "/program/ANY.TXT", work.str() + "/c/TARN3/ANY.TXT"));
   EXPECT_TRUE(
       e2e::InstalledCopy(work.str() + "/program/SUB.TXT", work.str() + "/c/TARN3/SUB/SUB.TXT"));
@@ -204,7 +204,7 @@ TEST(HardDisk, CtrlCAtTheDestinationPromptAborts) {
   EXPECT_EQ(e2e::ScreenRow(run.screen, 0), "");
   EXPECT_EQ(e2e::ScreenRow(run.screen, 1), "");
   EXPECT_EQ(e2e::ScreenRow(run.screen, 2), "--- Installation aborted. ---");
-  EXPECT_FALSE(ScreenHas(run.screen, "Tarnwell 3:"));
+  EXPECT_FALSE(Has(run.screen, "Tarnwell 3:"));
   EXPECT_EQ(e2e::TreeDigest(work.str() + "/c"), "");
   EXPECT_EQ(e2e::TreeDigest(work.str() + "/program"), before);
 }

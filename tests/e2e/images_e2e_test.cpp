@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "e2e/e2e2_support.h"
 #include "e2e/e2e_support.h"
 
 namespace {
@@ -81,14 +80,14 @@ const std::vector<Step> kOneDrive144M = {
 class ImageRuns : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    if (!e2e2::HaveImageTools()) GTEST_SKIP() << "mtools or dosfstools are not installed";
+    if (!e2e::HaveImageTools()) GTEST_SKIP() << "mtools or dosfstools are not installed";
     demo = work.str() + "/demo";
     images = work.Sub("images");
-    ASSERT_TRUE(e2e2::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
+    ASSERT_TRUE(e2e::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
     for (const char* disk : {"program", "printer", "utility", "sample"}) {
       std::string label = disk;
       for (char& c : label) c = char(c - 'a' + 'A');
-      ASSERT_TRUE(e2e2::MakeImage(Source(disk), demo + "/" + disk, label));
+      ASSERT_TRUE(e2e::MakeImage(Source(disk), demo + "/" + disk, label));
       sourceBytes.push_back(e2e::ReadFile(Source(disk)));
     }
   }
@@ -108,23 +107,23 @@ class ImageRuns : public ::testing::TestWithParam<bool> {
       SCOPED_TRACE(disk);
       if (e2e::ReadFile(Source(disk)) == sourceBytes[i++]) continue;
       std::string entries;
-      for (const std::string& e : e2e2::ImageEntries(Source(disk))) entries += " " + e;
+      for (const std::string& e : e2e::ImageEntries(Source(disk))) entries += " " + e;
       ADD_FAILURE() << "the source image changed; it now holds:" << entries;
     }
   }
 
   // The image is clean, carries the label and holds exactly the files.
   void ExpectInstalledImage(const std::string& image, const std::string& label,
-                            const std::vector<e2e2::InstalledFile>& files) {
+                            const std::vector<e2e::InstalledFile>& files) {
     SCOPED_TRACE(image);
-    EXPECT_TRUE(e2e2::FsckClean(image));
+    EXPECT_TRUE(e2e::FsckClean(image));
     EXPECT_EQ(e2e::ImageLabel(image), label);
-    std::vector<std::string> entries = e2e2::ImageEntries(image);
-    for (const e2e2::InstalledFile& f : files)
+    std::vector<std::string> entries = e2e::ImageEntries(image);
+    for (const e2e::InstalledFile& f : files)
       EXPECT_NE(std::find(entries.begin(), entries.end(), "::/" + f.dest), entries.end()) << f.dest;
     std::string extracted = image + ".files";
-    e2e2::ExtractTree(image, extracted);
-    EXPECT_TRUE(e2e2::HoldsExactly(extracted, demo, files));
+    e2e::ExtractImage(image, extracted);
+    EXPECT_TRUE(e2e::HoldsExactly(extracted, demo, files));
   }
 
   TempDir work;
@@ -146,16 +145,16 @@ TEST_P(ImageRuns, OntoNew360KImagesInDriveB) {
 
   ASSERT_TRUE(e2e::EndedWith(run, 0));
   EXPECT_EQ(e2e::ScreenRow(run.screen, 0), "--- Installation complete. ---");
-  std::vector<e2e2::InstalledFile> first, second;
-  for (const e2e2::InstalledFile& f : e2e2::DemoInstallation(1, false, {"PSCRIPT.KMX"})) {
+  std::vector<e2e::InstalledFile> first, second;
+  for (const e2e::InstalledFile& f : e2e::DemoInstallation(1, false, {"PSCRIPT.KMX"})) {
     bool onFirst =
         f.dest == "README" || f.dest == "TARN.EXE" || f.dest == "TARN.CFG" || f.dest == "TARN.HLP";
     (onFirst ? first : second).push_back(f);
   }
   ExpectInstalledImage(images + "/dest1.img", "TARN1", first);
   ExpectInstalledImage(images + "/dest2.img", "TARN2", second);
-  EXPECT_TRUE(e2e2::FsckClean(images + "/dest3.img"));
-  EXPECT_TRUE(e2e2::ImageEntries(images + "/dest3.img").empty());
+  EXPECT_TRUE(e2e::FsckClean(images + "/dest3.img"));
+  EXPECT_TRUE(e2e::ImageEntries(images + "/dest3.img").empty());
   ExpectSourcesUntouched();
 }
 
@@ -169,11 +168,11 @@ TEST_P(ImageRuns, OntoNew144MImagesOnAOneFloppyMachine) {
   auto run = RunBinary(work, args, Script(kOneDrive144M, !automatic));
 
   ASSERT_TRUE(e2e::EndedWith(run, 0));
-  EXPECT_TRUE(testing_support::ScreenHas(
-      run.screen, "To run Tarnwell now, place the new program disk in drive A:"));
+  EXPECT_TRUE(testing_support::Has(run.screen,
+                                   "To run Tarnwell now, place the new program disk in drive A:"));
   ExpectInstalledImage(images + "/dest1.img", "TARN1",
-                       e2e2::DemoInstallation(3, false, {"PSCRIPT.KMX"}));
-  EXPECT_TRUE(e2e2::ImageEntries(images + "/dest2.img").empty());
+                       e2e::DemoInstallation(3, false, {"PSCRIPT.KMX"}));
+  EXPECT_TRUE(e2e::ImageEntries(images + "/dest2.img").empty());
   ExpectSourcesUntouched();
 }
 

@@ -19,11 +19,11 @@ TEST(LinkedFiles, InstallingOverAHardLinkLeavesTheOtherFileAlone) {
   std::string program = work.str() + "/program";
   e2e::WriteDisk(program, {
                               {"TAGFILE", "\\TARN.EXE\r\n\\SMALL.DAT\r\n", 0},
-                              {"TARN.EXE", e2e::Pattern("tarn", 40000), 0},
-                              {"SMALL.DAT", e2e::Pattern("small", 300), 0},
+                              {"TARN.EXE", e2e::Pattern(40000, "tarn"), 0},
+                              {"SMALL.DAT", e2e::Pattern(300, "small"), 0},
                           });
   std::string outside = work.str() + "/outside";
-  e2e::WriteFile(outside, "TOOL.EXE", e2e::Pattern("tool", 50000), 0);
+  e2e::WriteFile(outside, "TOOL.EXE", e2e::Pattern(50000, "tool"), 0);
   e2e::WriteFile(outside, "NOTES.TXT", "notes", 0);
   std::string dest = work.str() + "/c/TARN3";
   std::filesystem::create_directories(dest);
@@ -40,8 +40,8 @@ TEST(LinkedFiles, InstallingOverAHardLinkLeavesTheOtherFileAlone) {
 
   ASSERT_TRUE(e2e::EndedWith(run, 0));
   EXPECT_EQ(e2e::TreeDigest(outside), before);
-  EXPECT_EQ(e2e::ReadFile(dest + "/TARN.EXE"), e2e::Pattern("tarn", 40000));
-  EXPECT_EQ(e2e::ReadFile(dest + "/SMALL.DAT"), e2e::Pattern("small", 300));
+  EXPECT_EQ(e2e::ReadFile(dest + "/TARN.EXE"), e2e::Pattern(40000, "tarn"));
+  EXPECT_EQ(e2e::ReadFile(dest + "/SMALL.DAT"), e2e::Pattern(300, "small"));
 }
 
 }  // namespace

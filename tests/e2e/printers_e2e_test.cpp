@@ -3,13 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "e2e/e2e2_support.h"
 #include "e2e/e2e_support.h"
 
 namespace {
 
+using testing_support::Has;
 using testing_support::RunBinary;
-using testing_support::ScreenHas;
 using testing_support::TempDir;
 
 const char* const kClearField =
@@ -33,7 +32,7 @@ class PrinterRuns : public ::testing::Test {
  protected:
   void SetUp() override {
     demo = work.str() + "/demo";
-    ASSERT_TRUE(e2e2::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
+    ASSERT_TRUE(e2e::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
     printerBefore = e2e::TreeDigest(demo + "/printer");
   }
 
@@ -43,7 +42,7 @@ class PrinterRuns : public ::testing::Test {
 };
 
 TEST_F(PrinterRuns, FreshHardDiskInstallationCopiesEachPickedDriverFileOnce) {
-  std::vector<std::string> args = e2e2::DemoSourceArgs(demo);
+  std::vector<std::string> args = e2e::DemoSourceArgs(demo);
   std::string screens = work.str() + "/screens";
   args.insert(args.end(), {"-C", demo + "/harddisk", "--screens", screens});
 
@@ -62,22 +61,22 @@ TEST_F(PrinterRuns, FreshHardDiskInstallationCopiesEachPickedDriverFileOnce) {
 
   ASSERT_TRUE(e2e::EndedWith(run, 0));
   EXPECT_EQ(e2e::ScreenRow(run.screen, 0), "--- Installation complete. ---");
-  EXPECT_TRUE(e2e2::HoldsExactly(demo + "/harddisk/TARN3", demo,
-                                 e2e2::DemoInstallation(3, true, {"PLOTTER.KMX", "PSCRIPT.KMX"})));
+  EXPECT_TRUE(e2e::HoldsExactly(demo + "/harddisk/TARN3", demo,
+                                e2e::DemoInstallation(3, true, {"PLOTTER.KMX", "PSCRIPT.KMX"})));
   EXPECT_EQ(e2e::TreeDigest(demo + "/printer"), printerBefore);
 
   // The help window stood in place of the list and the list came back after it.
   std::vector<std::string> help =
-      e2e2::ScreensShowing(screens, "your printer manual or the printer manufacturer.");
+      e2e::ScreensShowing(screens, "your printer manual or the printer manufacturer.");
   ASSERT_EQ(help.size(), 1u);
-  EXPECT_TRUE(ScreenHas(e2e::ScreenRow(help[0], 5), "─ Help ─"));
-  EXPECT_FALSE(ScreenHas(help[0], "Apple LaserWriter"));
+  EXPECT_TRUE(Has(e2e::ScreenRow(help[0], 5), "─ Help ─"));
+  EXPECT_FALSE(Has(help[0], "Apple LaserWriter"));
 }
 
 // The README is paged through: every screen of the viewer shows 17 lines of the file
 // from the top item the list keeps, the last being the blank item after the file.
 TEST_F(PrinterRuns, ReadmeOfTheDemoPagesThroughTheWholeFile) {
-  std::vector<std::string> args = e2e2::DemoSourceArgs(demo);
+  std::vector<std::string> args = e2e::DemoSourceArgs(demo);
   std::string screens = work.str() + "/screens";
   args.insert(args.end(), {"-C", demo + "/harddisk", "--screens", screens});
 
@@ -117,17 +116,17 @@ TEST_F(PrinterRuns, ReadmeOfTheDemoPagesThroughTheWholeFile) {
   for (size_t i = 0; i < std::size(tops); ++i) {
     SCOPED_TRACE("viewer screen " + std::to_string(i));
     const std::string& screen = all[first + i];
-    EXPECT_TRUE(ScreenHas(e2e::ScreenRow(screen, 5), "View Readme"));
+    EXPECT_TRUE(Has(e2e::ScreenRow(screen, 5), "View Readme"));
     for (int r = 0; r < 17; ++r) {
       std::string want = lines[tops[i] + r].substr(0, 68);
       while (!want.empty() && want.back() == ' ') want.pop_back();
-      EXPECT_EQ(e2e2::CellText(screen, 6 + r, 6, 68), want) << "row " << r;
+      EXPECT_EQ(e2e::ScreenRow(screen, 6 + r, 6, 68), want) << "row " << r;
     }
   }
 }
 
 TEST_F(PrinterRuns, FreshFloppyInstallationPutsTheDriversOnTheSecondDisk) {
-  std::vector<std::string> args = e2e2::DemoSourceArgs(demo);
+  std::vector<std::string> args = e2e::DemoSourceArgs(demo);
   for (const char* blank : {"/blank1,format=360K", "/blank2,format=360K"})
     args.insert(args.end(), {"-B", demo + blank});
 
@@ -147,17 +146,17 @@ TEST_F(PrinterRuns, FreshFloppyInstallationPutsTheDriversOnTheSecondDisk) {
   )");
 
   ASSERT_TRUE(e2e::EndedWith(run, 0));
-  EXPECT_TRUE(ScreenHas(run.screen, "To run Tarnwell now, place the new program disk in drive B:"));
-  std::vector<e2e2::InstalledFile> all =
-      e2e2::DemoInstallation(1, false, {"PLOTTER.KMX", "PSCRIPT.KMX"});
-  std::vector<e2e2::InstalledFile> first, second;
-  for (const e2e2::InstalledFile& f : all) {
+  EXPECT_TRUE(Has(run.screen, "To run Tarnwell now, place the new program disk in drive B:"));
+  std::vector<e2e::InstalledFile> all =
+      e2e::DemoInstallation(1, false, {"PLOTTER.KMX", "PSCRIPT.KMX"});
+  std::vector<e2e::InstalledFile> first, second;
+  for (const e2e::InstalledFile& f : all) {
     bool onFirst =
         f.dest == "README" || f.dest == "TARN.EXE" || f.dest == "TARN.CFG" || f.dest == "TARN.HLP";
     (onFirst ? first : second).push_back(f);
   }
-  EXPECT_TRUE(e2e2::HoldsExactly(demo + "/blank1", demo, first));
-  EXPECT_TRUE(e2e2::HoldsExactly(demo + "/blank2", demo, second));
+  EXPECT_TRUE(e2e::HoldsExactly(demo + "/blank1", demo, first));
+  EXPECT_TRUE(e2e::HoldsExactly(demo + "/blank2", demo, second));
   EXPECT_EQ(e2e::TreeDigest(demo + "/printer"), printerBefore);
 }
 
@@ -202,8 +201,8 @@ TEST_F(AddPrinters, DriversLandInTheStartDirectory) {
 
   ASSERT_TRUE(e2e::EndedWith(run, 0));
   EXPECT_EQ(e2e::ScreenRow(run.screen, 0), "--- Installation complete. ---");
-  EXPECT_TRUE(ScreenHas(run.screen, "If you have selected a printer, you will have to configure"));
-  EXPECT_FALSE(ScreenHas(run.screen, "successfully installed"));
+  EXPECT_TRUE(Has(run.screen, "If you have selected a printer, you will have to configure"));
+  EXPECT_FALSE(Has(run.screen, "successfully installed"));
   const std::string dir = demo + "/harddisk/TARN3";
   EXPECT_EQ(e2e::FileList(demo + "/harddisk"),
             (std::vector<std::string>{"TARN3/DOT9.KMX", "TARN3/FX80.KMX", "TARN3/README"}));
@@ -224,7 +223,7 @@ TEST_F(AddPrinters, DecliningToSelectCopiesNothing) {
 
   ASSERT_TRUE(e2e::EndedWith(run, 0));
   EXPECT_EQ(e2e::ScreenRow(run.screen, 0), "--- Installation complete. ---");
-  EXPECT_FALSE(ScreenHas(run.screen, "Printer Disk"));
+  EXPECT_FALSE(Has(run.screen, "Printer Disk"));
   EXPECT_EQ(e2e::TreeDigest(demo + "/harddisk"), before);
 }
 

@@ -3,13 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "e2e/e2e2_support.h"
 #include "e2e/e2e_support.h"
 
 namespace {
 
+using testing_support::Has;
 using testing_support::RunBinary;
-using testing_support::ScreenHas;
 using testing_support::TempDir;
 
 const char* const kViewerKeys = "Press ↑, ↓,  PgUp ,  PgDn  to view file,  Esc  to finish.";
@@ -68,11 +67,11 @@ TEST(ReadmeView, LinesBecomeItems) {
 
     ASSERT_TRUE(e2e::EndedWith(run, 0));
     EXPECT_EQ(e2e::ScreenRow(run.screen, 0), "--- Installation complete. ---");
-    std::vector<std::string> screens = e2e2::ScreensShowing(work.str() + "/screens", kViewerKeys);
+    std::vector<std::string> screens = e2e::ScreensShowing(work.str() + "/screens", kViewerKeys);
     ASSERT_EQ(screens.size(), 1u);
     for (int r = 0; r < 17; ++r) {
       std::string want = r < int(c.rows.size()) ? c.rows[r] : "";
-      EXPECT_EQ(e2e2::CellText(screens[0], 6 + r, 5, 70), want.empty() ? "" : " " + want)
+      EXPECT_EQ(e2e::ScreenRow(screens[0], 6 + r, 5, 70), want.empty() ? "" : " " + want)
           << "row " << r;
     }
     EXPECT_EQ(e2e::ReadFile(work.str() + "/c/TARN3/README"), c.bytes);
@@ -100,7 +99,7 @@ TEST(ReadmeView, FailuresAreReportedAndTheInstallationCompletes) {
 
     ASSERT_TRUE(e2e::EndedWith(run, 0));
     EXPECT_EQ(e2e::ScreenRow(run.screen, 0), "--- Installation complete. ---");
-    EXPECT_TRUE(e2e2::ScreensShowing(work.str() + "/screens", kViewerKeys).empty());
+    EXPECT_TRUE(e2e::ScreensShowing(work.str() + "/screens", kViewerKeys).empty());
   }
 }
 

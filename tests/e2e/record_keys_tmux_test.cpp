@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "e2e/e2e2_support.h"
 #include "e2e/e2e_support.h"
 #include "support/run_binary.h"
 #include "support/test_machine.h"
@@ -26,12 +25,12 @@ TEST(RecordKeys, AnInteractiveInstallationReplays) {
   if (!testing_support::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir work;
   std::string demo = work.str() + "/demo";
-  ASSERT_TRUE(e2e2::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
+  ASSERT_TRUE(e2e::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
   std::string c1 = work.Sub("c1"), c2 = work.Sub("c2");
   std::string recorded = work.str() + "/recorded.keys";
 
   std::string command = ShellQuoted(TARN_BINARY);
-  for (const std::string& arg : e2e2::DemoSourceArgs(demo)) command += " " + ShellQuoted(arg);
+  for (const std::string& arg : e2e::DemoSourceArgs(demo)) command += " " + ShellQuoted(arg);
   command += " -C " + ShellQuoted(c1) + " --clock " + ShellQuoted(kClock) + " --record-keys " +
              ShellQuoted(recorded) + " --screen " + ShellQuoted(work.str() + "/typed.txt") +
              " --report " + ShellQuoted(work.str() + "/typed.json");
@@ -70,7 +69,7 @@ TEST(RecordKeys, AnInteractiveInstallationReplays) {
   EXPECT_NE(script.find("insert A: utility\n"), std::string::npos) << script;
   EXPECT_NE(script.find("expect \""), std::string::npos) << script;
 
-  std::vector<std::string> args = e2e2::DemoSourceArgs(demo);
+  std::vector<std::string> args = e2e::DemoSourceArgs(demo);
   args.insert(args.end(), {"-C", c2, "--clock", kClock, "--report", work.str() + "/replay.json"});
   testing_support::BinaryRun replay = testing_support::RunBinary(work, args, script);
 
@@ -98,10 +97,10 @@ TEST(RecordKeys, AKilledRunLeavesAScriptUpToItsLastKey) {
   if (!testing_support::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir work;
   std::string demo = work.str() + "/demo";
-  ASSERT_TRUE(e2e2::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
+  ASSERT_TRUE(e2e::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
   std::string recorded = work.str() + "/recorded.keys";
   std::string command = ShellQuoted(TARN_BINARY);
-  for (const std::string& arg : e2e2::DemoSourceArgs(demo)) command += " " + ShellQuoted(arg);
+  for (const std::string& arg : e2e::DemoSourceArgs(demo)) command += " " + ShellQuoted(arg);
   command += " -C " + ShellQuoted(work.Sub("c1")) + " --record-keys " + ShellQuoted(recorded);
   {
     TmuxSession tmux(work, 80, 26, command);
@@ -115,12 +114,12 @@ TEST(RecordKeys, AKilledRunLeavesAScriptUpToItsLastKey) {
     ASSERT_EQ(std::system(("kill -KILL " + tmux.Pid()).c_str()), 0);
     ASSERT_TRUE(tmux.WaitFor("", true));
   }
-  std::vector<std::string> args = e2e2::DemoSourceArgs(demo);
+  std::vector<std::string> args = e2e::DemoSourceArgs(demo);
   args.insert(args.end(), {"-C", work.Sub("c2")});
   testing_support::BinaryRun replay =
       testing_support::RunBinary(work, args, e2e::ReadFile(recorded));
   EXPECT_EQ(replay.status, 75) << replay.stderrText;
-  EXPECT_TRUE(testing_support::ScreenHas(replay.screen, "Place Printer Disk in drive A:"))
+  EXPECT_TRUE(testing_support::Has(replay.screen, "Place Printer Disk in drive A:"))
       << replay.screen;
 }
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "e2e/e2e2_support.h"
 #include "e2e/e2e_support.h"
 #include "machine/report/sha256.h"
 
@@ -85,7 +84,7 @@ class ReportRuns : public ::testing::Test {
  protected:
   void SetUp() override {
     demo = work.str() + "/demo";
-    ASSERT_TRUE(e2e2::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
+    ASSERT_TRUE(e2e::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
     c = work.Sub("c");
   }
 
@@ -103,7 +102,7 @@ class ReportRuns : public ::testing::Test {
   }
 
   std::vector<std::string> HardDiskArgs() const {
-    std::vector<std::string> args = e2e2::DemoSourceArgs(demo);
+    std::vector<std::string> args = e2e::DemoSourceArgs(demo);
     args.insert(args.end(), {"-C", c});
     return args;
   }
@@ -171,7 +170,7 @@ TEST_F(ReportRuns, UserAbortIsToldApartFromCompletion) {
 }
 
 TEST_F(ReportRuns, ANewHardDiskImageIsHashedAfterOnly) {
-  std::vector<std::string> args = e2e2::DemoSourceArgs(demo);
+  std::vector<std::string> args = e2e::DemoSourceArgs(demo);
   std::string image = work.str() + "/hd.img";
   args.insert(args.end(), {"-C", image + ",new,size=4M"});
   Json report = Run(args, kHardDiskKeys, 0);
@@ -319,17 +318,17 @@ const std::vector<Step> kOneFloppy = {
 class OneFloppyReport : public ::testing::TestWithParam<bool> {};
 
 TEST_P(OneFloppyReport, PromptsInOrderAndImagesHashed) {
-  if (!e2e2::HaveImageTools()) GTEST_SKIP() << "mtools or dosfstools are not installed";
+  if (!e2e::HaveImageTools()) GTEST_SKIP() << "mtools or dosfstools are not installed";
   bool automatic = GetParam();
   TempDir work;
   std::string demo = work.str() + "/demo", images = work.Sub("images");
-  ASSERT_TRUE(e2e2::WriteDemoDisks(demo));
+  ASSERT_TRUE(e2e::WriteDemoDisks(demo));
   std::vector<std::string> args, sources;
   for (const char* disk : {"program", "printer", "utility", "sample"}) {
     std::string label = disk;
     for (char& ch : label) ch = char(ch - 'a' + 'A');
     std::string image = images + "/" + disk + ".img";
-    ASSERT_TRUE(e2e2::MakeImage(image, demo + "/" + disk, label));
+    ASSERT_TRUE(e2e::MakeImage(image, demo + "/" + disk, label));
     sources.push_back(image);
     args.insert(args.end(), {"-A", image});
   }
@@ -362,7 +361,7 @@ TEST_P(OneFloppyReport, PromptsInOrderAndImagesHashed) {
   EXPECT_EQ((*made)["sha256_after"], machine::Sha256Hex(e2e::ReadFile(dest)));
 
   std::string tree = work.str() + "/dest.files";
-  e2e2::ExtractTree(dest, tree);
+  e2e::ExtractImage(dest, tree);
   EXPECT_TRUE(FilesMatchTree(report, "A:", tree));
 
   std::vector<const Step*> prompts;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "e2e/e2e2_support.h"
 #include "e2e/e2e_support.h"
 #include "machine/clock.h"
 #include "machine/little_endian.h"
@@ -193,7 +192,7 @@ class Reproducible : public ::testing::TestWithParam<std::tuple<int, bool>> {
  protected:
   void SetUp() override {
     demo = work.str() + "/demo";
-    ASSERT_TRUE(e2e2::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
+    ASSERT_TRUE(e2e::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
   }
 
   // One installation into a directory of its own; the destination images' bytes.
@@ -201,7 +200,7 @@ class Reproducible : public ::testing::TestWithParam<std::tuple<int, bool>> {
     const auto& [layoutIndex, automatic] = GetParam();
     const Layout& layout = kLayouts[layoutIndex];
     std::string dir = work.Sub(name);
-    std::vector<std::string> args = e2e2::DemoSourceArgs(demo);
+    std::vector<std::string> args = e2e::DemoSourceArgs(demo);
     for (const char* image : layout.images)
       args.insert(args.end(), {layout.drive, dir + "/" + image});
     if (automatic) args.push_back("--auto-disks");
@@ -272,9 +271,9 @@ const char* const kHardDiskKeys = R"(
 TEST(ReproducibleHardDiskImage, TheSameClockWritesTheSameImage) {
   TempDir work;
   std::string demo = work.str() + "/demo";
-  ASSERT_TRUE(e2e2::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
+  ASSERT_TRUE(e2e::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
   auto install = [&](const std::string& name, ClockSetting clock) {
-    std::vector<std::string> args = e2e2::DemoSourceArgs(demo);
+    std::vector<std::string> args = e2e::DemoSourceArgs(demo);
     std::string image = work.str() + "/" + name + ".img";
     args.insert(args.end(), {"-C", image + ",new,size=4M"});
     if (clock.option) args.insert(args.end(), {"--clock", clock.option});
@@ -297,10 +296,10 @@ TEST(ReproducibleHardDiskImage, TheSameClockWritesTheSameImage) {
 TEST(ReproducibleHostDirectory, TheSameClockGivesTheSameTree) {
   TempDir work;
   std::string demo = work.str() + "/demo";
-  ASSERT_TRUE(e2e2::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
+  ASSERT_TRUE(e2e::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
   const std::string keys = kHardDiskKeys;
   auto install = [&](const std::string& name, const char* clock) {
-    std::vector<std::string> args = e2e2::DemoSourceArgs(demo);
+    std::vector<std::string> args = e2e::DemoSourceArgs(demo);
     std::string c = work.Sub(name);
     args.insert(args.end(), {"-C", c, "--clock", clock});
     EXPECT_TRUE(e2e::EndedWith(RunBinary(work, args, keys), 0));

@@ -7,8 +7,8 @@
 
 namespace {
 
+using testing_support::Has;
 using testing_support::RunBinary;
-using testing_support::ScreenHas;
 using testing_support::TempDir;
 
 // Declining the sample files ends the script at the SAMPLE disk: it is never asked for,
@@ -28,8 +28,8 @@ TEST(ScriptFlow, DecliningTheSampleDiskEndsTheScript) {
                             "@Next \"Extra Disk\" EXTRA\r\n"
                             "\\EXTRA.TXT\r\n",
                             t},
-                           {"MAIN.TXT", e2e::Pattern("main", 400), t}});
-  e2e::WriteDisk(utility, {{"UTIL.EXE", e2e::Pattern("util", 900), t + 1}});
+                           {"MAIN.TXT", e2e::Pattern(400, "main"), t}});
+  e2e::WriteDisk(utility, {{"UTIL.EXE", e2e::Pattern(900, "util"), t + 1}});
   e2e::WriteDisk(sample, {{"ONE.TCH", "chart", t}});
   e2e::WriteDisk(extra, {{"EXTRA.TXT", "extra", t}});
   std::string digests[] = {e2e::TreeDigest(program), e2e::TreeDigest(utility),
@@ -56,8 +56,8 @@ TEST(ScriptFlow, DecliningTheSampleDiskEndsTheScript) {
   EXPECT_TRUE(e2e::InstalledCopy(program + "/MAIN.TXT", d + "/MAIN.TXT"));
   EXPECT_TRUE(e2e::InstalledCopy(utility + "/UTIL.EXE", d + "/UTIL.EXE"));
   for (const std::string& screen : e2e::ScreensIn(screens)) {
-    EXPECT_FALSE(ScreenHas(screen, "Sample Disk in drive")) << screen;
-    EXPECT_FALSE(ScreenHas(screen, "Extra Disk")) << screen;
+    EXPECT_FALSE(Has(screen, "Sample Disk in drive")) << screen;
+    EXPECT_FALSE(Has(screen, "Extra Disk")) << screen;
   }
   EXPECT_EQ(e2e::TreeDigest(program), digests[0]);
   EXPECT_EQ(e2e::TreeDigest(utility), digests[1]);
@@ -72,7 +72,7 @@ TEST(ScriptFlow, BadCommandLineOrMediumEndsWith64) {
   std::string program = work.str() + "/program";
   e2e::WriteDisk(program, {{"TAGFILE", "\\*.*\r\n", 0}});
   work.Write("existing.img", "keep me");
-  work.Write("junk.img", e2e::Pattern("junk", 5000));
+  work.Write("junk.img", e2e::Pattern(5000, "junk"));
   const std::string existing = work.str() + "/existing.img", junk = work.str() + "/junk.img";
   struct Case {
     const char* name;

@@ -13,9 +13,11 @@
 #include "install/script.h"
 #include "install/state.h"
 #include "support/disk_presenter.h"
+#include "support/test_data.h"
 #include "support/test_machine.h"
 #include "tui/keys.h"
 #include "tui/printf.h"
+#include "tui/text.h"
 #include "tui/video.h"
 
 namespace {
@@ -34,9 +36,7 @@ machine::MediumSpec Disk(const TempDir& dir, const char* label, const char* form
   return mediumSpec;
 }
 
-bool Has(const std::string& screen, const std::string& text) {
-  return screen.find(text) != std::string::npos;
-}
+using testing_support::Has;
 
 std::string Row(const std::string& screen, int row) {
   size_t at = 0;
@@ -84,11 +84,7 @@ struct Installation {
   }
 };
 
-std::string Pattern(size_t size, char seed) {
-  std::string s(size, '\0');
-  for (size_t i = 0; i < size; ++i) s[i] = char(seed + i * 7 + i / 251);
-  return s;
-}
+using testing_support::Pattern;
 
 TEST(Interpreter, HardDiskCopiesEveryFileLineWhateverItsLevel) {
   Installation in;

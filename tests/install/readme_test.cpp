@@ -12,6 +12,7 @@
 #include "install/state.h"
 #include "support/screen_machine.h"
 #include "support/step_presenter.h"
+#include "support/test_data.h"
 #include "tui/keys.h"
 
 namespace {
@@ -21,9 +22,7 @@ using testing_support::ScreenMachine;
 using testing_support::StepPresenter;
 using testing_support::TempDir;
 
-bool Has(const std::string& screen, const std::string& text) {
-  return screen.find(text) != std::string::npos;
-}
+using testing_support::Has;
 
 std::string RowOf(const std::string& screen, int row) {
   size_t at = 0;

@@ -1,12 +1,14 @@
 // The directory medium keeps each host directory's names and holds long
 // sequential writes back; neither may show to DOS.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <random>
 
 #include "machine/media/dir_medium.h"
+#include "support/test_data.h"
 #include "support/test_machine.h"
 
 namespace machine {
@@ -40,12 +42,7 @@ bool Exists(Medium& m, const DosPath& path) {
   return m.Stat(path, &e).ok();
 }
 
-std::string Pattern(size_t n, uint64_t seed) {
-  std::mt19937_64 rng(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = char(rng());
-  return s;
-}
+using testing_support::Pattern;
 
 // Writes data in kChunk pieces from pos; the bytes each write stored.
 std::vector<uint32_t> PutChunks(MediumFile& f, uint32_t pos, const std::string& data) {
@@ -121,6 +118,34 @@ TEST(DirMediumCache, EachDosCallLooksAgain) {
   m->EndCall();
   EXPECT_EQ(Names(*m, {"SUB"}), (std::vector<std::string>{"NEW"}));
   EXPECT_EQ(ReadBack(*m, {"SUB", "NEW"}), "");
+}
+
+// A file opened again after DOS closed it is the file the name stands for now:
+// one the host put in its place, changed or removed.
+TEST(DirMediumCache, ReopenedFilesAreWhatTheHostHasNow) {
+  TempDir dir;
+  dir.Write("sub/a.dat", "first");
+  dir.Write("sub/b.dat", "bbb");
+  auto m = Make(dir);
+  for (int i = 0; i < 2; ++i) {
+    std::unique_ptr<MediumFile> f;
+    ASSERT_TRUE(m->OpenExisting({"SUB", "A.DAT"}, i == 1, &f).ok());
+    ASSERT_TRUE(f->Close().ok());
+  }
+  dir.Write("new.tmp", "second");
+  std::filesystem::rename(dir.path() / "new.tmp", dir.path() / "sub/a.dat");
+  EXPECT_EQ(ReadBack(*m, {"SUB", "A.DAT"}), "second");
+
+  std::unique_ptr<MediumFile> f;
+  ASSERT_TRUE(m->OpenExisting({"SUB", "B.DAT"}, true, &f).ok());
+  ASSERT_TRUE(f->Close().ok());
+  f.reset();
+  dir.Write("sub/b.dat", "changed in place");
+  EXPECT_EQ(ReadBack(*m, {"SUB", "B.DAT"}), "changed in place");
+  ::chmod((dir.path() / "sub/b.dat").c_str(), 0444);
+  EXPECT_EQ(m->OpenExisting({"SUB", "B.DAT"}, true, &f).error, DosError::kAccessDenied);
+  std::filesystem::remove(dir.path() / "sub/b.dat");
+  EXPECT_EQ(ReadBack(*m, {"SUB", "B.DAT"}), "<absent>");
 }
 
 // A fresh medium reads every directory from scratch: the one that made the

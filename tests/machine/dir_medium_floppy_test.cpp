@@ -97,6 +97,30 @@ TEST(DirMedium, FullFloppyStoresWhatFits) {
   EXPECT_EQ(FreeClusters(*m), 312u);
 }
 
+// What is on the disk is counted before the first write that needs it, whatever
+// request comes first.
+TEST(DirMedium, ExistingFilesCountBeforeTheFirstWrite) {
+  TempDir dir;
+  dir.Write("old.dat", std::string(100 * 512, 'o'));
+  dir.Write("sub/inner.dat", std::string(10 * 512 + 1, 'i'));
+  const uint32_t free = 313 - 100 - 11 - 1;
+  {
+    auto m = Floppy(dir, "160K");
+    auto f = CreateWith(*m, {"NEW"}, "");
+    EXPECT_EQ(Put(*f, 0, std::string(200000, 'n')), free * 512);
+    EXPECT_OK(f->Close());
+  }
+  std::filesystem::remove(dir.path() / "NEW");
+  {
+    auto m = Floppy(dir, "160K");
+    std::unique_ptr<MediumFile> f;
+    EXPECT_OK(m->Open({"OLD.DAT"}, true, &f));
+    EXPECT_EQ(Put(*f, 100 * 512, std::string(200000, 'o')), free * 512);
+    EXPECT_OK(f->Close());
+  }
+  EXPECT_EQ(FreeClusters(*Floppy(dir, "160K")), 0u);
+}
+
 TEST(DirMedium, SubdirectoryGrowsByClusters) {
   TempDir dir;
   auto m = Floppy(dir, "160K");

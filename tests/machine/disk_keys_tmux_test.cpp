@@ -72,7 +72,8 @@ TEST_F(DiskKeys, CtrlF4ChangesToTheNextMediumWithoutReachingTheProgram) {
   ASSERT_TRUE(tmux.WaitFor("A: ONE 1/2")) << tmux.Screen();
   tmux.Keys("C-F4");
   ASSERT_TRUE(tmux.WaitFor("A: TWO 2/2")) << tmux.Screen();
-  tmux.Keys("C-F4");
+  // Ctrl-\ is the same for a terminal without Ctrl-F4.
+  tmux.Keys("'C-\\'");
   ASSERT_TRUE(tmux.WaitFor("A: ONE 1/2")) << tmux.Screen();
   EXPECT_EQ(tmux.Screen().find("key "), std::string::npos) << tmux.Screen();
   tmux.Keys("F4");

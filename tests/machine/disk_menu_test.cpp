@@ -1,7 +1,9 @@
 #include "machine/frontend/disk_menu.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/test_machine.h"
@@ -106,6 +108,45 @@ TEST_F(DiskMenu, CyclingGivesEveryDriveWithSeveralMediaTheNext) {
   drives.Eject('A');
   CycleMedia(drives);
   EXPECT_EQ(drives.Floppy('A')->inDrive, 0) << "an empty drive gets the first";
+}
+
+TEST_F(DiskMenu, InsertsAMediumFromAnyPathOrSaysWhyNot) {
+  dir.Sub("elsewhere/extra");
+  dir.Write("elsewhere/notes.txt", "not a disk");
+  ASSERT_EQ(mkfifo((dir.str() + "/elsewhere/pipe").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* error;  // a part of the message; null when it goes in
+    int inDrive;
+    size_t boxSize;
+  };
+  const Case cases[] = {
+      {"a directory", dir.str() + "/elsewhere/extra", nullptr, 2, 3},
+      {"the same again: no second copy", dir.str() + "/elsewhere/extra", nullptr, 2, 3},
+      {"a medium of the box", dir.str() + "/box/one", nullptr, 0, 3},
+      {"missing", dir.str() + "/elsewhere/none", "none: no such file or directory", 0, 3},
+      {"a FIFO, never opened", dir.str() + "/elsewhere/pipe", "not an image file or a directory", 0,
+       3},
+      {"a file that is no image", dir.str() + "/elsewhere/notes.txt", "notes.txt", 0, 3},
+      {"nothing typed", "", "give the path", 0, 3},
+  };
+  TestMachine t(config);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    bool ok = InsertPathMedium(t.m().drives, 'A', c.path, &error);
+    EXPECT_EQ(ok, c.error == nullptr) << error;
+    if (c.error) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    EXPECT_EQ(t.m().drives.Floppy('A')->inDrive, c.inDrive);
+    EXPECT_EQ(t.m().drives.Floppy('A')->box.size(), c.boxSize);
+  }
+  setenv("HOME", (dir.str() + "/elsewhere").c_str(), 1);
+  std::string error;
+  EXPECT_TRUE(InsertPathMedium(t.m().drives, 'A', "~/extra", &error)) << error;
+  EXPECT_EQ(t.m().drives.Floppy('A')->inDrive, 2);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "machine/media/floppy_format.h"
 #include "machine/media/medium.h"
 #include "machine/media/sector_device.h"
+#include "support/test_data.h"
 
 namespace fat_test {
 
@@ -80,15 +81,7 @@ inline std::vector<std::string> Names(machine::Medium& m, const machine::DosPath
 }
 
 // Bytes that differ from one position to the next, so a misplaced cluster shows.
-inline std::string Pattern(size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  uint32_t x = seed * 2654435761u + 1;
-  for (char& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = char(x >> 16);
-  }
-  return s;
-}
+using testing_support::Pattern;
 
 // Runs a shell command with the mtools settings the tests rely on; the
 // output (stdout and stderr) goes to *out.

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "machine/media/fat_image.h"
+#include "machine/media/hard_disk_image.h"
 #include "support/test_machine.h"
 #include "tests/machine/fat_test_util.h"
 
@@ -279,15 +280,32 @@ TEST(FatTools, ACrashAtAnyWriteLeavesARepairableImage) {
   TempDir made;
   Must("mkfs.fat -C -F 16 -s 2 " + Q(made.str() + "/16.img") + " 8192 >/dev/null");
   std::string fat16 = made.Read("16.img");
-  const std::vector<uint8_t> bases[] = {machine::FormatImage(fat_test::Format("720K"), 1),
-                                        std::vector<uint8_t>(fat16.begin(), fat16.end())};
-  for (const std::vector<uint8_t>& image : bases) {
-    SCOPED_TRACE(image.size());
-    fat_test::MemoryMedium base = fat_test::Mount(image);
+  std::string error;
+  ASSERT_TRUE(machine::CreateHardDiskImage(made.str() + "/hd.img", 16 << 20, &error)) << error;
+  std::string disk = made.Read("hd.img");
+  struct Base {
+    std::vector<uint8_t> image;
+    size_t volumeStart;  // a partition's first byte on a hard disk
+  } bases[] = {{machine::FormatImage(fat_test::Format("720K"), 1), 0},
+               {std::vector<uint8_t>(fat16.begin(), fat16.end()), 0},
+               {std::vector<uint8_t>(disk.begin(), disk.end()), 63 * 512}};
+  for (const Base& b : bases) {
+    SCOPED_TRACE(b.image.size());
+    // A device of the image, mounted as the drive would be.
+    auto mount = [&](std::vector<uint8_t> bytes, machine::MemoryDevice** raw) {
+      auto device = std::make_unique<machine::MemoryDevice>(std::move(bytes));
+      *raw = device.get();
+      std::string why;
+      return b.volumeStart ? machine::OpenHardDisk(std::move(device), "crash.img", 0, &why, nullptr)
+                           : machine::MountFatMedium(std::move(device), "crash.img", &why);
+    };
+    machine::MemoryDevice* baseDevice = nullptr;
+    std::shared_ptr<Medium> base = mount(b.image, &baseDevice);
+    ASSERT_NE(base, nullptr);
     const std::string keep = Pattern(5000, 11);
-    fat_test::WriteFile(*base.medium, {"KEEP.BIN"}, keep);
-    fat_test::WriteFile(*base.medium, {"OLD.BIN"}, Pattern(8000, 12));
-    const std::vector<uint8_t> start = base.device->bytes();
+    fat_test::WriteFile(*base, {"KEEP.BIN"}, keep);
+    fat_test::WriteFile(*base, {"OLD.BIN"}, Pattern(8000, 12));
+    const std::vector<uint8_t> start = baseDevice->bytes();
     auto session = [](Medium& m) {
       m.SetLabel("TARN1");
       m.MakeDir({"SUB"});
@@ -304,23 +322,23 @@ TEST(FatTools, ACrashAtAnyWriteLeavesARepairableImage) {
       fat_test::WriteFile(m, {"OLD.BIN"}, Pattern(3000, 14));
       AppendCycle(m, {"KEEP.BIN"}, "");
     };
-    fat_test::MemoryMedium whole = fat_test::Mount(start);
-    session(*whole.medium);
-    const int writes = whole.device->writes();
+    machine::MemoryDevice* wholeDevice = nullptr;
+    std::shared_ptr<Medium> whole = mount(start, &wholeDevice);
+    session(*whole);
+    const int writes = wholeDevice->writes();
     ASSERT_GT(writes, 10);
 
     TempDir dir;
     for (int stop = 0; stop <= writes; ++stop) {
       SCOPED_TRACE("writes let through: " + std::to_string(stop));
-      auto device = std::make_unique<machine::MemoryDevice>(start);
-      machine::MemoryDevice* raw = device.get();
-      raw->FreezeAfter(stop);
-      std::string error;
-      std::shared_ptr<Medium> m = machine::MountFatMedium(std::move(device), "crash.img", &error);
+      machine::MemoryDevice* raw = nullptr;
+      std::shared_ptr<Medium> m = mount(start, &raw);
       ASSERT_NE(m, nullptr);
+      raw->FreezeAfter(stop);
       session(*m);
       std::string path = dir.str() + "/crash.img";
-      dir.Write("crash.img", std::string(raw->bytes().begin(), raw->bytes().end()));
+      dir.Write("crash.img",
+                std::string(raw->bytes().begin() + long(b.volumeStart), raw->bytes().end()));
       std::string out;
       RunTool("fsck.fat -n " + Q(path), &out);
       for (const std::string& line : Lines(out)) {

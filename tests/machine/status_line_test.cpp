@@ -20,10 +20,15 @@ size_t Columns(const std::string& utf8) {
   return n;
 }
 
-std::string Padded(const std::string& left) {
-  EXPECT_LE(Columns(left), 70u);
-  if (Columns(left) > 70) return left;
-  return left + std::string(70 - Columns(left), ' ') + "F12: disks";
+const std::string kLongKeys = "F12/Ctrl-]: disks  Ctrl-F4/Ctrl-\\: next disks";
+const std::string kMiddleKeys = "F12/Ctrl-]: disks";
+
+std::string Padded(const std::string& left, const std::string& keys = "F12: disks",
+                   size_t width = 80) {
+  size_t room = width - Columns(keys);
+  EXPECT_LE(Columns(left), room);
+  if (Columns(left) > room) return left;
+  return left + std::string(room - Columns(left), ' ') + keys;
 }
 
 TEST(StatusLine, NamesDrivesTheWantedDiskAndTheBytesCopied) {
@@ -31,6 +36,7 @@ TEST(StatusLine, NamesDrivesTheWantedDiskAndTheBytesCopied) {
     const char* name;
     MachineStatus status;
     std::string line;
+    int width = 80;
   };
   const DriveStatus program{'A', false, false, "PROGRAM", 1, 4};
   const DriveStatus emptyB{'B', false, true, "", 0, 2};
@@ -39,7 +45,14 @@ TEST(StatusLine, NamesDrivesTheWantedDiskAndTheBytesCopied) {
   const Case cases[] = {
       {"drives only",
        {{program, emptyB, fixedC}, "", 0},
-       Padded("A: PROGRAM 1/4  B: (empty)  C: /srv/pc/c")},
+       Padded("A: PROGRAM 1/4  B: (empty)  C: /srv/pc/c", kMiddleKeys)},
+      {"a wide terminal names every key",
+       {{program, emptyB}, "Printer Disk", 1234567},
+       Padded("A: PROGRAM 1/4  B: (empty)  wants: Printer Disk  copied 1,234,567", kLongKeys, 132),
+       132},
+      {"one drive leaves room for every key",
+       {{program}, "", 0},
+       Padded("A: PROGRAM 1/4", kLongKeys)},
       {"wanted disk and bytes",
        {{program, emptyB}, "Printer Disk", 1234567},
        Padded("A: PROGRAM 1/4  B: (empty)  wants: Printer Disk  copied 1,234,567")},
@@ -53,9 +66,9 @@ TEST(StatusLine, NamesDrivesTheWantedDiskAndTheBytesCopied) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string line = StatusLineText(c.status, 80);
+    std::string line = StatusLineText(c.status, c.width);
     EXPECT_EQ(line, c.line);
-    EXPECT_EQ(Columns(line), 80u);
+    EXPECT_EQ(Columns(line), size_t(c.width));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "machine/machine.h"
 #include "support/test_machine.h"
 #include "support/tmux_session.h"
+#include "terminal_demo.h"
 
 namespace machine {
 namespace {
@@ -20,13 +21,6 @@ namespace {
 using testing_support::HaveTmux;
 using Tmux = testing_support::TmuxSession;
 using testing_support::TempDir;
-
-std::string DemoCommand() {
-  char self[4096] = {};
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string exe = n > 0 ? std::string(self, size_t(n)) : std::string();
-  return "TARN_TERMINAL_DEMO=1 " + exe + " --gtest_filter=TerminalDemo.Program";
-}
 
 void Put(int row, int col, const std::string& bytes, uint8_t attr) {
   uint8_t* cells = Current().video.MutableCells();
@@ -58,6 +52,9 @@ int DemoProgram(int, char**) {
   }
 }
 
+// The demo's machine: drive A: with one medium; TARN_DEMO_B adds drive B:,
+// TARN_DEMO_KEYS runs it unattended from that key script, TARN_DEMO_CHARSET
+// (acs, ascii) sets the charset.
 TEST(TerminalDemo, Program) {
   if (!std::getenv("TARN_TERMINAL_DEMO")) GTEST_SKIP() << "the tmux tests run this inside tmux";
   TempDir dir;
@@ -66,7 +63,20 @@ TEST(TerminalDemo, Program) {
   a.path = dir.Sub("one");
   a.label = "DEMO";
   config.boxA = {a};
-  EXPECT_EQ(machine::Run(config, DemoProgram), 0);
+  if (std::getenv("TARN_DEMO_B")) {
+    MediumSpec b;
+    b.path = dir.Sub("two");
+    b.label = "SECOND";
+    config.boxB = {b};
+    config.driveB = true;
+    config.floppies = 2;
+  }
+  if (const char* keys = std::getenv("TARN_DEMO_KEYS")) config.keysFile = keys;
+  config.noColor = std::getenv("NO_COLOR") != nullptr;
+  if (const char* charset = std::getenv("TARN_DEMO_CHARSET"))
+    config.charset = std::string(charset) == "ascii" ? Charset::kAscii : Charset::kAcs;
+  int status = machine::Run(config, DemoProgram);
+  std::printf("demo status %d\n", status);
 }
 
 class Terminal : public testing::Test {
@@ -85,7 +95,7 @@ TEST_F(Terminal, DrawsTheScreenAndDecodesKeys) {
   // Control bytes in video memory show as their glyphs and do nothing.
   EXPECT_NE(screen.find("bytes \u2190[2J\u2022\u266A end"), std::string::npos) << screen;
   EXPECT_NE(screen.find("A: DEMO 1/1"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("F12: disks"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("F12/Ctrl-]: disks"), std::string::npos) << screen;
   struct Case {
     const char* keys;
     const char* code;
@@ -107,7 +117,7 @@ TEST_F(Terminal, DrawsTheScreenAndDecodesKeys) {
   // The final screen stays in the terminal after it is restored.
   screen = tmux.Screen();
   EXPECT_NE(screen.find("key 2E03"), std::string::npos) << screen;
-  EXPECT_EQ(screen.find("F12: disks"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("F12/Ctrl-]: disks"), std::string::npos) << screen;
 }
 
 TEST_F(Terminal, SigintActsAsCtrlBreak) {
@@ -117,13 +127,24 @@ TEST_F(Terminal, SigintActsAsCtrlBreak) {
   EXPECT_TRUE(tmux.WaitFor("Ctrl-Break seen", true)) << tmux.Screen();
 }
 
-TEST_F(Terminal, SigtermLeavesThePcScreenAndDies) {
-  Tmux tmux(dir, 80, 26, DemoCommand());
-  ASSERT_TRUE(tmux.WaitFor("TERMINAL DEMO")) << tmux.Screen();
-  ASSERT_EQ(std::system(("kill -TERM " + tmux.Pid()).c_str()), 0);
-  // Back on the shell's screen: what the test binary printed before the run.
-  EXPECT_TRUE(tmux.WaitFor("RUN      ] TerminalDemo.Program", true)) << tmux.Screen();
-  EXPECT_EQ(tmux.Screen().find("TERMINAL DEMO"), std::string::npos) << tmux.Screen();
+TEST_F(Terminal, SigtermAndSighupEndTheRunAndRestoreTheTerminal) {
+  for (const char* signal : {"TERM", "HUP"}) {
+    SCOPED_TRACE(signal);
+    Tmux tmux(dir, 80, 26, DemoCommand());
+    ASSERT_TRUE(tmux.WaitFor("TERMINAL DEMO")) << tmux.Screen();
+    ASSERT_EQ(std::system(("kill -" + std::string(signal) + " " + tmux.Pid()).c_str()), 0);
+    // Back on the shell's screen, with the final PC screen printed into it.
+    std::string status = std::string("demo status ") + (signal[0] == 'T' ? "143" : "129");
+    ASSERT_TRUE(tmux.WaitFor(status, true)) << tmux.Screen();
+    std::string screen = tmux.Screen();
+    EXPECT_NE(screen.find("RUN      ] TerminalDemo.Program"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("TERMINAL DEMO"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("F12/Ctrl-]"), std::string::npos) << screen;
+    // No mode of the run is left on: keypad, cursor keys, the other screen.
+    EXPECT_EQ(
+        tmux.Run("display-message -p -t t '#{keypad_flag}#{keypad_cursor_flag}#{alternate_on}'"),
+        "000\n");
+  }
 }
 
 TEST_F(Terminal, ASmallTerminalGetsAMessageUntilItGrows) {

@@ -13,6 +13,7 @@
 #include "printers/catalogue.h"
 #include "printers/kmx_fixture.h"
 #include "printers/printer_machine.h"
+#include "support/test_data.h"
 #include "tui/keys.h"
 #include "tui/printf.h"
 #include "tui/video.h"
@@ -25,9 +26,7 @@ using testing_support::KeyFor;
 using testing_support::TempDir;
 using Names = std::vector<std::string>;
 
-bool Has(const std::string& screen, const std::string& text) {
-  return screen.find(text) != std::string::npos;
-}
+using testing_support::Has;
 
 void Pick(const char* name) {
   for (PrinterModel* m = printerModels; m; m = m->next)

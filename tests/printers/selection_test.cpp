@@ -10,6 +10,7 @@
 #include "printers/catalogue.h"
 #include "printers/kmx_fixture.h"
 #include "printers/printer_machine.h"
+#include "support/test_data.h"
 #include "tui/keys.h"
 #include "tui/list_view.h"
 
@@ -28,9 +29,7 @@ Names Picked() {
   return names;
 }
 
-bool Has(const std::string& screen, const std::string& text) {
-  return screen.find(text) != std::string::npos;
-}
+using testing_support::Has;
 
 std::string Repeat(const char* s, int n) {
   std::string r;

@@ -4,6 +4,7 @@
 #include "dos/dos.h"
 #include "install/main_sequence.h"
 #include "install/state.h"
+#include "tui/text.h"
 #include "tui/video.h"
 
 namespace testing_support {

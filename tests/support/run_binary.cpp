@@ -42,8 +42,4 @@ BinaryRun RunBinary(const TempDir& work, const std::vector<std::string>& args,
   return run;
 }
 
-bool ScreenHas(const std::string& screen, const std::string& fragment) {
-  return screen.find(fragment) != std::string::npos;
-}
-
 }  // namespace testing_support

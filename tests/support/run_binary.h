@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_data.h"
 #include "support/test_machine.h"
 
 namespace testing_support {
@@ -19,8 +20,5 @@ struct BinaryRun {
 // --screen into work. Extra args come before the generated ones.
 BinaryRun RunBinary(const TempDir& work, const std::vector<std::string>& args,
                     const std::string& keyScript, bool attrs = false);
-
-// True when the screen text holds the fragment.
-bool ScreenHas(const std::string& screen, const std::string& fragment);
 
 }  // namespace testing_support

@@ -1,0 +1,102 @@
+#include "machine/frontend/live_screen.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "machine/frontend/status_line.h"
+#include "machine/machine.h"
+
+namespace machine {
+namespace {
+
+constexpr auto kDrawInterval = std::chrono::milliseconds(50);
+constexpr char kEnter[] = "\033[?1049h\033[?25l\033[0m\033[2J";
+constexpr char kLeave[] = "\033[0m\033[?25h\033[?1049l";
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+termios savedModes;
+volatile sig_atomic_t haveSavedModes = 0;
+volatile sig_atomic_t drawing = 0;
+struct sigaction previous[sizeof kSignals / sizeof kSignals[0]];
+
+void WriteAll(const char* bytes, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(STDOUT_FILENO, bytes, n);
+    if (w <= 0) return;
+    bytes += w;
+    n -= size_t(w);
+  }
+}
+
+void Restore() {
+  WriteAll(kLeave, sizeof kLeave - 1);
+  if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+}
+
+// The terminal back as the shell had it, then the signal's own ending.
+void OnSignal(int sig) {
+  if (drawing) Restore();
+  drawing = 0;
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+}  // namespace
+
+std::string StatusLineNow(Machine& machine) {
+  MachineStatus now = GatherStatus(machine);
+  now.wantedDisk = ShownWantedDisk(machine);
+  now.bytesCopied = machine.dos.BytesWritten();
+  return StatusLineText(now, AnsiScreenUpdater::kCols);
+}
+
+bool LiveScreen::Start(bool colour, std::string* error) {
+  if (!isatty(STDOUT_FILENO)) {
+    *error = "--show needs a terminal on standard output";
+    return false;
+  }
+  screen_ = AnsiScreenUpdater(colour);
+  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedModes) == 0) {
+    haveSavedModes = 1;
+    // Keys typed meanwhile are not the script's; keep them off the screen.
+    termios quiet = savedModes;
+    quiet.c_lflag &= ~tcflag_t(ECHO | ICANON);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(kSignals[i], &sa, &previous[i]);
+  }
+  drawing = 1;
+  active_ = true;
+  WriteAll(kEnter, sizeof kEnter - 1);
+  return true;
+}
+
+void LiveScreen::Draw(const Video& video, const std::string& status) {
+  if (!active_) return;
+  std::string bytes = screen_.Update(video, status);
+  WriteAll(bytes.data(), bytes.size());
+  lastDraw_ = std::chrono::steady_clock::now();
+}
+
+bool LiveScreen::Due() const {
+  return active_ && std::chrono::steady_clock::now() - lastDraw_ >= kDrawInterval;
+}
+
+void LiveScreen::Stop() {
+  if (!active_) return;
+  active_ = false;
+  drawing = 0;
+  Restore();
+  haveSavedModes = 0;
+  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
+    sigaction(kSignals[i], &previous[i], nullptr);
+}
+
+}  // namespace machine

@@ -1,0 +1,78 @@
+#include "machine/frontend/screen_png.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+
+#include "machine/frontend/pc_palette.h"
+#include "machine/frontend/screen_cells.h"
+
+namespace machine {
+
+std::vector<uint8_t> ScreenPixels(const Video& video, const CellFont& font) {
+  std::vector<uint8_t> px(size_t(kPictureWidth) * kPictureHeight);
+  for (int row = 0; row < Video::kRows; ++row) {
+    for (int col = 0; col < kShownColumns; ++col) {
+      ScreenCell cell = CellAt(video, row, col);
+      int fg, bg;
+      CellColours(video.display(), cell.attr, &fg, &bg);
+      const uint8_t* glyph = font.Glyph(cell.ch);
+      for (int y = 0; y < CellFont::kHeight; ++y) {
+        uint8_t* p = &px[size_t(row * CellFont::kHeight + y) * kPictureWidth +
+                         size_t(col) * CellFont::kWidth];
+        for (int x = 0; x < CellFont::kWidth; ++x)
+          p[x] = uint8_t((glyph[y] & (0x80 >> x)) ? fg : bg);
+      }
+    }
+  }
+  return px;
+}
+
+namespace {
+
+// libpng reports errors by longjmp, so nothing here has a destructor to skip;
+// packed is room for one row.
+bool Encode(png_structp png, png_infop info, std::FILE* f, const std::vector<uint8_t>& px,
+            uint8_t* packed) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, f);
+  png_set_IHDR(png, info, kPictureWidth, kPictureHeight, 4, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (int i = 0; i < 16; ++i) palette[i] = {kPcPalette[i].r, kPcPalette[i].g, kPcPalette[i].b};
+  png_set_PLTE(png, info, palette, 16);
+  // Flat colours gain nothing from filters.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  // Two pixels a byte, the left one in the high half.
+  for (int y = 0; y < kPictureHeight; ++y) {
+    const uint8_t* row = &px[size_t(y) * kPictureWidth];
+    for (int x = 0; x < kPictureWidth; x += 2) packed[x / 2] = uint8_t(row[x] << 4 | row[x + 1]);
+    png_write_row(png, packed);
+  }
+  png_write_end(png, info);
+  return true;
+}
+
+}  // namespace
+
+bool WriteScreenPng(const std::string& path, const Video& video, const CellFont& font,
+                    std::string* error) {
+  std::vector<uint8_t> px = ScreenPixels(video, font);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    *error = "cannot write the screen file " + path;
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<uint8_t> packed(kPictureWidth / 2);
+  bool good = info && Encode(png, info, f, px, packed.data());
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(f) != 0) good = false;
+  if (!good) *error = "cannot write the screen file " + path;
+  return good;
+}
+
+}  // namespace machine
