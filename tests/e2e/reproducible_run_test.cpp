@@ -59,6 +59,47 @@ const std::vector<Step> kTwoDrives360K = {
     {"Would you like to view the README file? (Y/N):", "", 0, "N"},
 };
 
+// The one new 1.44M image in drive B: from the start holds the whole installation.
+const std::vector<Step> kTwoDrives144M = {
+    {"Welcome to the Tarnwell 3 Installation Program.", "", 0, "Enter"},
+    {"Enter the destination drive and path for Tarnwell 3:", "", 0, kClearField},
+    {"Enter the destination drive and path for Tarnwell 3:", "", 0, "\"B:\" Enter"},
+    {"You must have blank, freshly formatted disk(s) available", "", 0, "Enter"},
+    {"Place Printer Disk in drive A:", "A:", 2, "Enter"},
+    {"Select Printer", "", 0, "Enter"},
+    {"Would you like to select additional printers? (Y/N):", "", 0, "N"},
+    {"Place Utilities Disk in drive A:", "A:", 3, "Enter"},
+    {"Would you like these sample files copied? (Y/N):", "", 0, "Y"},
+    {"Place Sample Disk in drive A:", "A:", 4, "Enter"},
+    {"Would you like to view the README file? (Y/N):", "", 0, "N"},
+};
+
+// One floppy drive and two new 360K images, 5 and 6, sharing drive A: with the sources.
+const std::vector<Step> kOneDrive360K = {
+    {"Welcome to the Tarnwell 3 Installation Program.", "", 0, "Enter"},
+    {"A:\\", "", 0, "Enter"},
+    {"You must have blank, freshly formatted disk(s) available", "", 0, "Enter"},
+    {"Put a new, formatted disk in drive A:", "A:", 5, "Enter"},
+    {"Place the Program Disk in drive A:", "A:", 1, "Enter"},
+    {"Put a new, formatted disk in drive A:", "A:", 6, "Enter"},
+    {"Place the Program Disk in drive A:", "A:", 1, "Enter"},
+    {"Put the previous copy disk in drive A:", "A:", 6, "Enter"},
+    {"Place the Program Disk in drive A:", "A:", 1, "Enter"},
+    {"Put the previous copy disk in drive A:", "A:", 6, "Enter"},
+    {"Place Printer Disk in drive A:", "A:", 2, "Enter"},
+    {"Select Printer", "", 0, "Enter"},
+    {"Would you like to select additional printers? (Y/N):", "", 0, "N"},
+    {"Put the previous copy disk in drive A:", "A:", 6, "Enter"},
+    {"Place Utilities Disk in drive A:", "A:", 3, "Enter"},
+    {"Put the previous copy disk in drive A:", "A:", 6, "Enter"},
+    {"Place the Utilities Disk in drive A:", "A:", 3, "Enter"},
+    {"Put the previous copy disk in drive A:", "A:", 6, "Enter"},
+    {"Would you like these sample files copied? (Y/N):", "", 0, "Y"},
+    {"Place Sample Disk in drive A:", "A:", 4, "Enter"},
+    {"Put the previous copy disk in drive A:", "A:", 6, "Enter"},
+    {"Would you like to view the README file? (Y/N):", "", 0, "N"},
+};
+
 // One floppy drive: the sources and the new image 5 share drive A:.
 const std::vector<Step> kOneDrive144M = {
     {"Welcome to the Tarnwell 3 Installation Program.", "", 0, "Enter"},
@@ -186,6 +227,11 @@ const Layout kLayouts[] = {
      "-B",
      {"dest1.img,new,format=360K", "dest2.img,new,format=360K", "dest3.img,new,format=360K"}},
     {"OneDrive144M", &kOneDrive144M, "-A", {"dest1.img,new", "dest2.img,new"}},
+    {"TwoDrives144M", &kTwoDrives144M, "-B", {"dest1.img,new"}},
+    {"OneDrive360K",
+     &kOneDrive360K,
+     "-A",
+     {"dest1.img,new,format=360K", "dest2.img,new,format=360K"}},
 };
 
 class Reproducible : public ::testing::TestWithParam<std::tuple<int, bool>> {
@@ -249,7 +295,7 @@ TEST_P(Reproducible, TheSameClockWritesTheSameImages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Reproducible,
-                         ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values(0, 1, 2, 3), ::testing::Bool()),
                          [](const auto& info) {
                            return std::string(kLayouts[std::get<0>(info.param)].name) +
                                   (std::get<1>(info.param) ? "AutoDisks" : "Inserts");
