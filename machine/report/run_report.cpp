@@ -140,7 +140,8 @@ std::string OutcomeOf(int status) {
     case 75:
       return "keys-exhausted";
     default:
-      return "installer-abort";
+      // 128 and a signal's number: SIGTERM or SIGHUP ended an interactive run.
+      return status > 128 ? "terminated" : "installer-abort";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "e2e/e2e_support.h"
 #include "machine/report/sha256.h"
+#include "support/tmux_session.h"
 
 namespace {
 
@@ -167,6 +169,40 @@ TEST_F(ReportRuns, UserAbortIsToldApartFromCompletion) {
   EXPECT_EQ(report["message"], "Installation aborted.");
   EXPECT_TRUE(report["files"].empty());
   EXPECT_EQ((*MediumAt(report, c))["written"], false);
+}
+
+// SIGTERM ends an interactive run as its own exit does: the report is written
+// and lists what was copied up to then.
+TEST_F(ReportRuns, ATerminatedRunIsReported) {
+  if (!testing_support::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  using testing_support::ShellQuoted;
+  std::string file = work.str() + "/report.json";
+  std::string command = ShellQuoted(TARN_BINARY);
+  for (const std::string& arg : HardDiskArgs()) command += " " + ShellQuoted(arg);
+  command += " --report " + ShellQuoted(file);
+  {
+    testing_support::TmuxSession tmux(work, 80, 26, command);
+    ASSERT_TRUE(tmux.WaitFor("Welcome to the Tarnwell 3 Installation Program.")) << tmux.Screen();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("Enter the destination drive and path")) << tmux.Screen();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("does not exist.")) << tmux.Screen();
+    tmux.Keys("y");
+    ASSERT_TRUE(tmux.WaitFor("Place Printer Disk in drive A:")) << tmux.Screen();
+    ASSERT_EQ(std::system(("kill -TERM " + tmux.Pid()).c_str()), 0);
+    ASSERT_TRUE(tmux.WaitFor("", true)) << tmux.Screen();
+  }
+  Json report = Json::parse(e2e::ReadFile(file), nullptr, false);
+  ASSERT_FALSE(report.is_discarded()) << e2e::ReadFile(file);
+  EXPECT_EQ(report["status"], 143);
+  EXPECT_EQ(report["outcome"], "terminated");
+  EXPECT_EQ(report["message"], "ended by SIGTERM");
+  EXPECT_FALSE(report["files"].empty());
+  EXPECT_TRUE(FilesMatchTree(report, "C:", c));
+  ExpectSourcesUnwritten(report);
+  ASSERT_EQ(report["disks"].size(), 1u) << report["disks"].dump();
+  EXPECT_EQ(report["disks"][0]["wanted"], "Printer Disk");
+  EXPECT_TRUE(report["disks"][0]["how"].is_null());
 }
 
 TEST_F(ReportRuns, ANewHardDiskImageIsHashedAfterOnly) {
