@@ -8,6 +8,7 @@
 #include "machine/media/floppy_format.h"
 #include "machine/media/open_medium.h"
 #include "machine/report/run_log.h"
+#include "machine/report/sha256.h"
 #include "machine/text.h"
 
 namespace machine {
@@ -143,11 +144,13 @@ bool InsertPathMedium(DriveTable& drives, char letter, const std::string& typed,
   MediumSpec mediumSpec;
   mediumSpec.path = path;
   mediumSpec.format = NewDiskFormat(drives, letter);
+  // The report tells whether the run changed the image.
+  std::string hashBefore = S_ISREG(st.st_mode) ? Sha256OfFile(path) : std::string();
   std::shared_ptr<Medium> medium = OpenFloppyMedium(mediumSpec, error);
   if (!medium) return false;
   f->box.push_back({mediumSpec, std::move(medium)});
   f->inDrive = int(f->box.size()) - 1;
-  TheRunLog().MediumTyped(mediumSpec.path);
+  TheRunLog().MediumTyped(mediumSpec.path, std::move(hashBefore));
   TheRunLog().DiskChanged(letter, DiskHow::kUser);
   return true;
 }

@@ -82,8 +82,15 @@ bool RunLog::MadeInRun(const std::string& path) const {
   return std::find(madePaths_.begin(), madePaths_.end(), path) != madePaths_.end();
 }
 
-bool RunLog::TypedInRun(const std::string& path) const {
-  return std::find(typedPaths_.begin(), typedPaths_.end(), path) != typedPaths_.end();
+void RunLog::MediumTyped(const std::string& path, std::string hashBefore) {
+  typed_.emplace(path, std::move(hashBefore));
+}
+
+bool RunLog::TypedInRun(const std::string& path) const { return typed_.count(path) > 0; }
+
+std::string RunLog::TypedHashBefore(const std::string& path) const {
+  auto it = typed_.find(path);
+  return it == typed_.end() ? std::string() : it->second;
 }
 
 void RunLog::Aborted(int errorClass, std::string message) {

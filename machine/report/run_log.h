@@ -66,9 +66,12 @@ class RunLog {
   // The disk menu made a new disk: a medium the command line did not name.
   void MediumMade(const std::string& path);
   bool MadeInRun(const std::string& path) const;
-  // The disk menu put in a medium by the path the user typed.
-  void MediumTyped(const std::string& path) { typedPaths_.push_back(path); }
+  // The disk menu put in a medium by the path the user typed; an image file
+  // comes with the hash it had then.
+  void MediumTyped(const std::string& path, std::string hashBefore);
   bool TypedInRun(const std::string& path) const;
+  // The hash of a typed image before the run wrote to it; empty when none.
+  std::string TypedHashBefore(const std::string& path) const;
 
   void Completed() { end_ = End::kComplete; }
   void Aborted(int errorClass, std::string message);
@@ -101,7 +104,7 @@ class RunLog {
   std::vector<Prompt> prompts_;
   bool promptOpen_ = false;
   std::vector<std::string> madePaths_;
-  std::vector<std::string> typedPaths_;
+  std::map<std::string, std::string> typed_;  // path, hash before
   std::vector<MediumState> media_;
   bool machineSeen_ = false;
   End end_ = End::kUnknown;

@@ -175,8 +175,9 @@ std::string RunReport::Text(int status) const {
     j["written"] = m.written;
     if (image) {
       auto it = before_.find(m.spec.path);
-      bool made = m.spec.create || m.madeInRun || it == before_.end();
-      j["sha256_before"] = made ? Json(nullptr) : Json(it->second);
+      std::string before = it != before_.end() ? it->second : log.TypedHashBefore(m.spec.path);
+      bool made = m.spec.create || m.madeInRun || before.empty();
+      j["sha256_before"] = made ? Json(nullptr) : Json(before);
       std::string after = Sha256OfFile(m.spec.path);
       j["sha256_after"] = after.empty() ? Json(nullptr) : Json(after);
     }

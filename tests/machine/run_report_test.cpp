@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "machine/frontend/disk_menu.h"
 #include "machine/report/run_log.h"
+#include "machine/report/sha256.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -29,6 +31,8 @@ TEST(RunReport, OutcomesTellApartWhatTheStatusCannot) {
       {"expect", 65, machine::RunLog::End::kUnknown, "expect-failed"},
       {"emulation fault", 70, machine::RunLog::End::kUnknown, "internal-error"},
       {"script ran out", 75, machine::RunLog::End::kUnknown, "keys-exhausted"},
+      {"SIGHUP", 129, machine::RunLog::End::kUnknown, "terminated"},
+      {"SIGTERM", 143, machine::RunLog::End::kUnknown, "terminated"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,6 +73,51 @@ TEST(RunReport, InternalErrorWithTheMediaOfTheCommandLine) {
   EXPECT_TRUE(j["disks"].empty());
   EXPECT_TRUE(report.Write(70));
   EXPECT_EQ(Json::parse(dir.Read("report.json")), j);
+}
+
+// An image put in through the disk menu by its path keeps the hash it had
+// before the run wrote to it, and what was written on it is listed.
+TEST(RunReport, AnImageTypedInTheDiskMenu) {
+  testing_support::TempDir dir;
+  std::string path = dir.str() + "/typed.img";
+  {
+    machine::MachineConfig made;
+    machine::MediumSpec fresh;
+    fresh.path = path;
+    fresh.create = true;
+    made.boxA = {fresh};
+    testing_support::TestMachine t(made);
+  }
+  std::string original = machine::Sha256OfFile(path);
+  ASSERT_FALSE(original.empty());
+
+  machine::MachineConfig config;
+  machine::MediumSpec box;
+  box.path = dir.Sub("box");
+  config.boxA = {box};
+  config.reportFile = dir.str() + "/report.json";
+  machine::RunReport report(config);
+  {
+    testing_support::TestMachine t(config);
+    std::string error;
+    ASSERT_TRUE(machine::InsertPathMedium(t.m().drives, 'A', path, &error)) << error;
+    int h = t.m().dos.Create("A:\\NOTE.TXT", 0);
+    ASSERT_GE(h, 0);
+    const uint8_t text[] = {'h', 'i'};
+    EXPECT_EQ(t.m().dos.Write(h, text, 2), 2);
+    EXPECT_TRUE(t.m().dos.Close(h));
+  }
+  Json j = Json::parse(report.Text(0));
+  ASSERT_EQ(j["media"].size(), 2u) << j["media"].dump();
+  const Json& typed = j["media"][1];
+  EXPECT_EQ(typed["path"], path);
+  EXPECT_EQ(typed["written"], true);
+  EXPECT_EQ(typed["sha256_before"], original);
+  EXPECT_EQ(typed["sha256_after"], machine::Sha256OfFile(path));
+  EXPECT_NE(typed["sha256_after"], original);
+  ASSERT_EQ(j["files"].size(), 1u) << j["files"].dump();
+  EXPECT_EQ(j["files"][0]["path"], "\\NOTE.TXT");
+  EXPECT_EQ(j["files"][0]["size"], 2);
 }
 
 }  // namespace
