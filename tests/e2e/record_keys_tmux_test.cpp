@@ -41,7 +41,8 @@ TEST(RecordKeys, AnInteractiveInstallationReplays) {
       const char* keys;
     };
     // Two disk changes through the disk menu (F12): the Printer Disk is the
-    // box's second medium, the Utility Disk its third.
+    // box's second medium, the Utility Disk its third; Ctrl-\ then cycles to
+    // the fourth, the Sample Disk.
     const Step steps[] = {
         {"Welcome to the Tarnwell 3 Installation Program.", "Enter"},
         {"Enter the destination drive and path for Tarnwell 3:", "Enter"},
@@ -54,7 +55,9 @@ TEST(RecordKeys, AnInteractiveInstallationReplays) {
         {"Place Utilities Disk in drive A:", "F12"},
         {"* 2 printer [PRINTER]", "Down Enter"},
         {"A: UTILITY 3/4", "Enter"},
-        {"Would you like these sample files copied? (Y/N):", "n"},
+        {"Would you like these sample files copied? (Y/N):", "y"},
+        {"Place Sample Disk in drive A:", "C-\\\\"},
+        {"A: SAMPLE 4/4", "Enter"},
         {"Would you like to view the README file? (Y/N):", "n"},
     };
     for (const Step& s : steps) {
@@ -67,6 +70,7 @@ TEST(RecordKeys, AnInteractiveInstallationReplays) {
   std::string script = e2e::ReadFile(recorded);
   EXPECT_NE(script.find("insert A: printer\n"), std::string::npos) << script;
   EXPECT_NE(script.find("insert A: utility\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("insert A: sample\n"), std::string::npos) << script;
   EXPECT_NE(script.find("expect \""), std::string::npos) << script;
 
   std::vector<std::string> args = e2e::DemoSourceArgs(demo);
@@ -83,9 +87,9 @@ TEST(RecordKeys, AnInteractiveInstallationReplays) {
   EXPECT_FALSE(e2e::FileList(c1).empty());
 
   // The typed run's disk prompts were answered by the user, the replay's by the script.
-  ASSERT_EQ(typed["disks"].size(), 2u) << typed["disks"].dump();
-  ASSERT_EQ(replayed["disks"].size(), 2u) << replayed["disks"].dump();
-  for (size_t i = 0; i < 2; ++i) {
+  ASSERT_EQ(typed["disks"].size(), 3u) << typed["disks"].dump();
+  ASSERT_EQ(replayed["disks"].size(), 3u) << replayed["disks"].dump();
+  for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(typed["disks"][i]["how"], "user");
     EXPECT_EQ(replayed["disks"][i]["how"], "script");
     EXPECT_EQ(replayed["disks"][i]["wanted"], typed["disks"][i]["wanted"]);
