@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/frontend/key_script_file.h"
+#include "machine/media/dir_file.h"
 #include "machine/media/open_medium.h"
 
 namespace machine {
@@ -144,6 +145,10 @@ int Run(const MachineConfig& config, int (*program)(int argc, char** argv)) {
     m->presenter->Finish(70);
     std::fprintf(stderr, "tarninst: internal error: %s\n", e.what());
     return 70;
+  }
+  if (!SettleClosedFiles().ok() || LostClosedFileData()) {
+    std::fprintf(stderr, "tarninst: the data of a closed file could not be written\n");
+    if (status == 0) status = 70;
   }
   m->presenter->Finish(status);
   return m->presenter->Outcome(status);

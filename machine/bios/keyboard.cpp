@@ -1,6 +1,7 @@
 #include "machine/bios/keyboard.h"
 
 #include "machine/frontend/presenter.h"
+#include "machine/media/dir_file.h"
 #include "machine/program_exit.h"
 
 namespace machine {
@@ -9,6 +10,8 @@ uint16_t Keyboard::ReadKey() {
   // A presenter brings a key or ends the run; without one no key can come.
   while (buffer_.empty()) {
     if (!presenter_) Terminate(75);
+    // Whatever the user may look at on the host while the program waits is written.
+    SettleClosedFilesOrRemember();
     presenter_->WaitForKey();
   }
   uint16_t k = buffer_.front();

@@ -65,7 +65,34 @@ uint8_t* TakeHeld() {
   return p ? p : static_cast<uint8_t*>(std::aligned_alloc(kPageBytes, kHeldBytes));
 }
 
+// The one closed handle that still holds data, and its host file's identity.
+// Defined last, so it is written out before the buffers above go.
+std::unique_ptr<DirFile> waiting;
+dev_t waitingDev = 0;
+ino_t waitingIno = 0;
+bool lostData = false;
+
 }  // namespace
+
+Status SettleClosedFiles() {
+  Status s = waiting && waiting->Closed() ? waiting->Flush() : Status::Ok();
+  waiting.reset();
+  return s;
+}
+
+void SettleClosedFilesOrRemember() {
+  if (!SettleClosedFiles().ok()) lostData = true;
+}
+
+bool LostClosedFileData() { return lostData; }
+
+Status SettleClosedFile(const struct stat& st, bool* settled) {
+  if (settled) *settled = false;
+  if (!waiting || !waiting->Closed() || st.st_dev != waitingDev || st.st_ino != waitingIno)
+    return Status::Ok();
+  if (settled) *settled = true;
+  return SettleClosedFiles();
+}
 
 void DirFile::HeldFree::operator()(uint8_t* p) const {
   if (!spareHeld)
@@ -83,7 +110,53 @@ DirFile::DirFile(UniqueFd fd, bool forWrite, bool writeProtected, std::shared_pt
       space_(std::move(space)),
       openTime_(mtime) {}
 
-DirFile::~DirFile() { Close(); }
+DirFile::DirFile(DirFile&& o) noexcept
+    : fd_(std::move(o.fd_)),
+      forWrite_(o.forWrite_),
+      writeProtected_(o.writeProtected_),
+      state_(std::move(o.state_)),
+      space_(std::move(o.space_)),
+      openTime_(o.openTime_),
+      timeSet_(o.timeSet_),
+      timeOwed_(o.timeOwed_),
+      closed_(o.closed_),
+      date_(o.date_),
+      time_(o.time_),
+      held_(std::move(o.held_)),
+      heldPos_(o.heldPos_),
+      heldLen_(o.heldLen_),
+      running_(o.running_),
+      runEnd_(o.runEnd_),
+      reservedEnd_(o.reservedEnd_),
+      runTruncations_(o.runTruncations_),
+      reservedMax_(o.reservedMax_),
+      canReserve_(o.canReserve_),
+      spares_(std::move(o.spares_)),
+      hostName_(std::move(o.hostName_)),
+      identified_(o.identified_),
+      dev_(o.dev_),
+      ino_(o.ino_) {
+  if (state_->holder == &o) state_->holder = this;
+  o.heldLen_ = 0;
+}
+
+DirFile::~DirFile() {
+  if (fd_.valid()) Finish();
+}
+
+std::unique_ptr<DirFile> DirFile::TakeClosed(const std::shared_ptr<SpareFds>& spares,
+                                             const std::string& hostName) {
+  if (!waiting || !waiting->Closed() || waiting->hostName_ != hostName ||
+      waiting->spares_.lock() != spares)
+    return nullptr;
+  return std::move(waiting);
+}
+
+void DirFile::Reopen(const struct timespec& mtime) {
+  closed_ = false;
+  openTime_ = mtime;
+  timeOwed_ = timeSet_;
+}
 
 Status DirFile::Read(uint32_t pos, uint8_t* dst, uint32_t len, uint32_t* got) {
   *got = 0;
@@ -121,6 +194,7 @@ Status DirFile::WriteHeld() {
 }
 
 Status DirFile::Flush() {
+  if (closed_) return Finish();
   running_ = false;
   return WriteHeld();
 }
@@ -221,6 +295,8 @@ Status DirFile::Write(uint32_t pos, const uint8_t* src, uint32_t len, uint32_t* 
   *put = 0;
   if (!fd_.valid()) return Status::Fail(DosError::kInvalidHandle);
   if (!forWrite_) return Status::Fail(DosError::kAccessDenied);
+  // DOS stamps a written file when it closes, whatever an earlier handle set.
+  if (timeOwed_) timeSet_ = timeOwed_ = false;
   uint64_t size = state_->size;
   uint64_t limit = space_ ? std::min(kMaxDosSize, space_->MaxSize(size)) : kMaxDosSize;
   if (len == 0) {
@@ -277,14 +353,39 @@ Status DirFile::SetTime(uint16_t date, uint16_t time) {
   date_ = date;
   time_ = time;
   timeSet_ = true;
+  timeOwed_ = false;
   return Status::Ok();
 }
 
 // DOS writes a handle's date and time into the directory when it closes the
-// handle, so the time is set after the last data and the host keeps it.
+// handle, so the time is set after the last data and the host keeps it. A
+// handle that holds data waits, closed, for the next open of its name; its
+// blocks are reserved, so writing them later cannot fail for want of room.
 Status DirFile::Close() {
-  if (!fd_.valid()) return Status::Ok();
-  Status result = Flush();
+  if (!fd_.valid() || closed_) return Status::Ok();
+  if (heldLen_ == 0 || !forWrite_ || spares_.expired()) return Finish();
+  Status s = SettleClosedFiles();
+  struct stat st {};
+  if (!s.ok() || (!identified_ && HostFstat(fd_.get(), &st) != 0)) {
+    Status f = Finish();
+    return s.ok() ? f : s;
+  }
+  if (!identified_) {
+    identified_ = true;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+  }
+  waitingDev = dev_;
+  waitingIno = ino_;
+  closed_ = true;
+  waiting.reset(new DirFile(std::move(*this)));
+  return Status::Ok();
+}
+
+Status DirFile::Finish() {
+  closed_ = false;
+  running_ = false;
+  Status result = WriteHeld();
   held_.reset();
   Unreserve();
   if (timeSet_) {

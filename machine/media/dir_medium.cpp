@@ -36,6 +36,9 @@ DirMedium::DirMedium(const DirMediumOptions& options, UniqueFd root)
   if (options_.label) label_ = PadLabel(*options_.label);
 }
 
+// A disk taken out leaves no data of its files behind.
+DirMedium::~DirMedium() { SettleClosedFilesOrRemember(); }
+
 Status DirMedium::Init() { return root_->Refresh(); }
 
 // A disk that is only read is never counted: the count is made the first time
@@ -172,6 +175,12 @@ Status DirMedium::Lookup(const DosPath& path, DirIndex** parent, HostEntry* entr
 Status DirMedium::StatEntry(int dirFd, const HostEntry& e, DirEntry* out) {
   struct stat st {};
   if (::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return HostError(errno, HostOp::kLookup);
+  // A closed handle's data and time show once written.
+  bool settled = false;
+  Status s = SettleClosedFile(st, &settled);
+  if (!s.ok()) return s;
+  if (settled && ::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return HostError(errno, HostOp::kLookup);
   if (e.isDir ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
     return Status::Fail(DosError::kFileNotFound);
