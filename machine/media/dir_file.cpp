@@ -28,19 +28,6 @@ constexpr uint64_t kReserveBytes = 256 * 1024;
 // far more than is ever held back at once.
 constexpr uint64_t kSpareRoom = 128 * 1024 * 1024;
 
-// Copies in 64-byte blocks: the string instructions memcpy uses for long
-// copies slow down badly when source and destination are misaligned to each
-// other, as a DOS buffer and the file offset it goes to usually are.
-void CopyBlocks(uint8_t* dst, const uint8_t* src, size_t n) {
-  size_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    uint8_t block[64];
-    __builtin_memcpy(block, src + i, 64);
-    __builtin_memcpy(dst + i, block, 64);
-  }
-  std::memcpy(dst + i, src + i, n - i);
-}
-
 uint64_t AlignUp(uint64_t n, uint64_t step) { return (n + step - 1) / step * step; }
 
 // What the host's free space allows held back without reserving it: the room
@@ -264,7 +251,7 @@ bool DirFile::Hold(uint64_t pos, const uint8_t* src, uint64_t len, Status* statu
     if (heldLen_ == 0) heldPos_ = pos + done;
     uint64_t at = heldPos_ % kHeldBytes + heldLen_;
     uint64_t n = std::min(kHeldBytes - at, len - done);
-    CopyBlocks(held_.get() + at, src + done, n);
+    std::memcpy(held_.get() + at, src + done, n);
     heldLen_ += n;
     done += n;
     state_->holder = this;
