@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "dos/bios.h"
 #include "dos/dos.h"
 #include "dos_fixture.h"
-#include "machine/media/dir_file.h"
 
 namespace testing_support {
 namespace {
@@ -125,7 +125,8 @@ TEST_F(TransferTest, AFullFloppyShowsAtTheWriteThatFillsIt) {
       EXPECT_EQ(put, n < r.fullAt ? int32_t(kPiece) : int32_t(r.lastBytes)) << n;
       ASSERT_TRUE(DosClose(h));
     }
-    ASSERT_TRUE(machine::SettleClosedFiles().ok());
+    tm->Keys({KeyFor('y')});
+    EXPECT_EQ(BiosReadKey(), KeyFor('y'));
     EXPECT_EQ(std::filesystem::file_size(tmp->path() / "floppy/FULL.DAT"),
               uint64_t(r.fullAt - 1) * kPiece + r.lastBytes);
     EXPECT_TRUE(Criticals().calls.empty());
