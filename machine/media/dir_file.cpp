@@ -24,7 +24,11 @@ constexpr uint64_t kHeldBytes = 256 * 1024;
 // like a small file written whole, go straight to the host.
 constexpr uint64_t kMinHold = 32 * 1024;
 constexpr uint64_t kReserveBytes = 256 * 1024;
-// A host with this much room free takes the held bytes without reserving them:
+// Blocks are reserved ahead of the data by as much again as the file holds, up
+// to this: writes into reserved blocks spare the host its work for every block
+// at every write, far more than the reserving costs.
+constexpr uint64_t kMaxReserveAhead = 8 * 1024 * 1024;
+// A host that cannot reserve, with this much room free, takes the held bytes:
 // far more than is ever held back at once.
 constexpr uint64_t kSpareRoom = 128 * 1024 * 1024;
 
@@ -207,20 +211,26 @@ bool DirFile::UnreservedRoom(uint64_t bytes) {
 }
 
 bool DirFile::Cover(uint64_t end) {
+  if (canReserve_) {
+    // Near full, the step ahead may not fit where the run itself does.
+    uint64_t ahead = std::min(end, kMaxReserveAhead);
+    for (uint64_t to : {AlignUp(end + ahead, kReserveBytes), AlignUp(end, kReserveBytes)}) {
+      // A step refused part-way may still hold blocks a direct write needs.
+      reservedMax_ = std::max(reservedMax_, to);
+      if (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, off_t(reservedEnd_),
+                      off_t(to - reservedEnd_)) == 0) {
+        reservedEnd_ = to;
+        return true;
+      }
+      if (errno != ENOSPC && errno != EDQUOT && errno != EINTR) {
+        canReserve_ = false;
+        break;
+      }
+    }
+    if (canReserve_) return false;
+  }
   uint64_t to = AlignUp(end, kHeldBytes);
-  if (UnreservedRoom(to - reservedEnd_)) {
-    reservedEnd_ = to;
-    return true;
-  }
-  if (!canReserve_) return false;
-  to = AlignUp(end, kReserveBytes);
-  // A step refused part-way may still hold blocks a direct write needs.
-  reservedMax_ = std::max(reservedMax_, to);
-  if (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, off_t(reservedEnd_), off_t(to - reservedEnd_)) !=
-      0) {
-    if (errno != ENOSPC && errno != EDQUOT && errno != EINTR) canReserve_ = false;
-    return false;
-  }
+  if (!UnreservedRoom(to - reservedEnd_)) return false;
   reservedEnd_ = to;
   return true;
 }

@@ -91,8 +91,9 @@ class DirFile final : public MediumFile {
   Status WriteHeld();
   // Blocks reserved past the end of the file go back to the host.
   void Unreserve();
-  // Makes sure the host has room for the run up to end: plenty of free space
-  // will take the held bytes; closer to full, their blocks are reserved.
+  // Makes sure the host has room for the run up to end: its blocks are
+  // reserved, with a step ahead; a host that cannot reserve is trusted with
+  // the held bytes while it has plenty of free space.
   bool Cover(uint64_t end);
   // True when the host has room for bytes more without reserving them.
   bool UnreservedRoom(uint64_t bytes);
