@@ -24,9 +24,11 @@ constexpr uint64_t kHeldBytes = 256 * 1024;
 // like a small file written whole, go straight to the host.
 constexpr uint64_t kMinHold = 32 * 1024;
 constexpr uint64_t kReserveBytes = 256 * 1024;
-// Blocks are reserved ahead of the data by as much again as the file holds, up
-// to this: writes into reserved blocks spare the host its work for every block
-// at every write, far more than the reserving costs.
+// Past kReserveFrom, blocks are reserved ahead of the data by as much again as
+// the file holds, up to kMaxReserveAhead: writes into reserved blocks spare the
+// host its work for every block, far more than the reserving costs. A smaller
+// file is not worth the two calls, to reserve and to give back.
+constexpr uint64_t kReserveFrom = 512 * 1024;
 constexpr uint64_t kMaxReserveAhead = 8 * 1024 * 1024;
 // A host that cannot reserve, with this much room free, takes the held bytes:
 // far more than is ever held back at once.
@@ -211,15 +213,20 @@ bool DirFile::UnreservedRoom(uint64_t bytes) {
 }
 
 bool DirFile::Cover(uint64_t end) {
+  uint64_t to = AlignUp(end, kHeldBytes);
+  if (end < kReserveFrom && UnreservedRoom(to - reservedEnd_)) {
+    reservedEnd_ = to;
+    return true;
+  }
   if (canReserve_) {
     // Near full, the step ahead may not fit where the run itself does.
     uint64_t ahead = std::min(end, kMaxReserveAhead);
-    for (uint64_t to : {AlignUp(end + ahead, kReserveBytes), AlignUp(end, kReserveBytes)}) {
+    for (uint64_t upTo : {AlignUp(end + ahead, kReserveBytes), AlignUp(end, kReserveBytes)}) {
       // A step refused part-way may still hold blocks a direct write needs.
-      reservedMax_ = std::max(reservedMax_, to);
+      reservedMax_ = std::max(reservedMax_, upTo);
       if (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, off_t(reservedEnd_),
-                      off_t(to - reservedEnd_)) == 0) {
-        reservedEnd_ = to;
+                      off_t(upTo - reservedEnd_)) == 0) {
+        reservedEnd_ = upTo;
         return true;
       }
       if (errno != ENOSPC && errno != EDQUOT && errno != EINTR) {
@@ -229,8 +236,7 @@ bool DirFile::Cover(uint64_t end) {
     }
     if (canReserve_) return false;
   }
-  uint64_t to = AlignUp(end, kHeldBytes);
-  if (!UnreservedRoom(to - reservedEnd_)) return false;
+  if (end < kReserveFrom || !UnreservedRoom(to - reservedEnd_)) return false;
   reservedEnd_ = to;
   return true;
 }

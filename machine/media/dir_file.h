@@ -82,7 +82,6 @@ class DirFile final : public MediumFile {
 
   // Moves a handle being closed to where it waits.
   DirFile(DirFile&& other) noexcept;
-  bool Linger();
   Status Finish();
 
   void Resized(uint64_t newSize);

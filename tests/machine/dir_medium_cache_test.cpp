@@ -311,6 +311,29 @@ TEST(DirMediumCache, ClosedHeldFilesShowAsClosed) {
   EXPECT_EQ(e.date, kDate);
 }
 
+// Blocks reserved ahead of a run go back once the file is written out.
+TEST(DirMediumCache, WrittenFilesKeepNoReservedBlocks) {
+  TempDir dir;
+  auto m = Make(dir);
+  const std::string data = Pattern(48 * kChunk + 7, 9);
+  std::unique_ptr<MediumFile> w;
+  ASSERT_TRUE(m->Create({"R.DAT"}, 0, &w).ok());
+  uint32_t pos = 0;
+  for (int refill = 0; refill < 4; ++refill) {
+    if (refill > 0) {
+      ASSERT_TRUE(m->Open({"R.DAT"}, true, &w).ok());
+    }
+    std::string piece = data.substr(pos, data.size() / 4 + (refill == 3 ? data.size() % 4 : 0));
+    PutChunks(*w, pos, piece);
+    pos += uint32_t(piece.size());
+    ASSERT_TRUE(w->Close().ok());
+  }
+  EXPECT_EQ(ReadBack(*m, {"R.DAT"}), data);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path() / "R.DAT").c_str(), &st), 0);
+  EXPECT_LT(uint64_t(st.st_blocks) * 512, data.size() + 64 * 1024);
+}
+
 // A floppy full part-way through a run reports it at the write that fills it.
 TEST(DirMediumCache, FullFloppyShortensTheWriteThatFillsIt) {
   TempDir dir;
