@@ -10,6 +10,7 @@
 
 #include "machine/clock.h"
 #include "machine/frontend/key_script_file.h"
+#include "machine/media/dir_file.h"
 #include "machine/media/open_medium.h"
 #include "machine/report/run_log.h"
 
@@ -146,17 +147,26 @@ int Run(const MachineConfig& config, int (*program)(int argc, char** argv)) {
   char* argv[] = {arg0.data(), nullptr};
 
   int status = 0;
+  std::string internal;
   try {
     status = program(1, argv);
   } catch (const ProgramExit& e) {
     status = e.status;
   } catch (const std::exception& e) {
-    m->presenter->Finish(70);
-    std::fprintf(stderr, "tarninst: internal error: %s\n", e.what());
-    TheRunLog().Message(std::string("internal error: ") + e.what());
-    return 70;
+    status = 70;
+    internal = std::string("internal error: ") + e.what();
   }
+  // What DOS took as written reaches the host whatever ended the run.
+  bool lost = !SettleClosedFiles().ok() || LostClosedFileData();
+  if (lost && status == 0) status = 70;
   m->presenter->Finish(status);
+  for (const std::string& problem :
+       {internal, std::string(lost ? "the data of a closed file could not be written" : "")}) {
+    if (problem.empty()) continue;
+    std::fprintf(stderr, "tarninst: %s\n", problem.c_str());
+    TheRunLog().Message(problem);
+  }
+  if (!internal.empty()) return 70;
   return m->presenter->Outcome(status);
 }
 

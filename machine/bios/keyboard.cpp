@@ -1,6 +1,7 @@
 #include "machine/bios/keyboard.h"
 
 #include "machine/frontend/presenter.h"
+#include "machine/media/dir_file.h"
 #include "machine/program_exit.h"
 
 namespace machine {
@@ -14,6 +15,8 @@ uint16_t Keyboard::ReadKey() {
     if (!presenter_) Terminate(75);
     waited = true;
     waiting_ = true;
+    // Whatever the user may look at on the host while the program waits is written.
+    SettleClosedFilesOrRemember();
     presenter_->WaitForKey();
     waiting_ = false;
   }

@@ -25,22 +25,15 @@ constexpr uint64_t kHeldBytes = 256 * 1024;
 // like a small file written whole, go straight to the host.
 constexpr uint64_t kMinHold = 32 * 1024;
 constexpr uint64_t kReserveBytes = 256 * 1024;
-// A host with this much room free takes the held bytes without reserving them:
+// Past kReserveFrom, blocks are reserved ahead of the data by as much again as
+// the file holds, up to kMaxReserveAhead: writes into reserved blocks spare the
+// host its work for every block, far more than the reserving costs. A smaller
+// file is not worth the two calls, to reserve and to give back.
+constexpr uint64_t kReserveFrom = 512 * 1024;
+constexpr uint64_t kMaxReserveAhead = 8 * 1024 * 1024;
+// A host that cannot reserve, with this much room free, takes the held bytes:
 // far more than is ever held back at once.
 constexpr uint64_t kSpareRoom = 128 * 1024 * 1024;
-
-// Copies in 64-byte blocks: the string instructions memcpy uses for long
-// copies slow down badly when source and destination are misaligned to each
-// other, as a DOS buffer and the file offset it goes to usually are.
-void CopyBlocks(uint8_t* dst, const uint8_t* src, size_t n) {
-  size_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    uint8_t block[64];
-    __builtin_memcpy(block, src + i, 64);
-    __builtin_memcpy(dst + i, block, 64);
-  }
-  std::memcpy(dst + i, src + i, n - i);
-}
 
 uint64_t AlignUp(uint64_t n, uint64_t step) { return (n + step - 1) / step * step; }
 
@@ -66,7 +59,34 @@ uint8_t* TakeHeld() {
   return p ? p : static_cast<uint8_t*>(std::aligned_alloc(kPageBytes, kHeldBytes));
 }
 
+// The one closed handle that still holds data, and its host file's identity.
+// Defined last, so it is written out before the buffers above go.
+std::unique_ptr<DirFile> waiting;
+dev_t waitingDev = 0;
+ino_t waitingIno = 0;
+bool lostData = false;
+
 }  // namespace
+
+Status SettleClosedFiles() {
+  Status s = waiting && waiting->Closed() ? waiting->Flush() : Status::Ok();
+  waiting.reset();
+  return s;
+}
+
+void SettleClosedFilesOrRemember() {
+  if (!SettleClosedFiles().ok()) lostData = true;
+}
+
+bool LostClosedFileData() { return lostData; }
+
+Status SettleClosedFile(const struct stat& st, bool* settled) {
+  if (settled) *settled = false;
+  if (!waiting || !waiting->Closed() || st.st_dev != waitingDev || st.st_ino != waitingIno)
+    return Status::Ok();
+  if (settled) *settled = true;
+  return SettleClosedFiles();
+}
 
 void DirFile::HeldFree::operator()(uint8_t* p) const {
   if (!spareHeld)
@@ -84,7 +104,64 @@ DirFile::DirFile(UniqueFd fd, bool forWrite, bool writeProtected, std::shared_pt
       space_(std::move(space)),
       openTime_(mtime) {}
 
-DirFile::~DirFile() { Close(); }
+DirFile::DirFile(DirFile&& o) noexcept
+    : fd_(std::move(o.fd_)),
+      forWrite_(o.forWrite_),
+      writeProtected_(o.writeProtected_),
+      state_(std::move(o.state_)),
+      space_(std::move(o.space_)),
+      openTime_(o.openTime_),
+      timeSet_(o.timeSet_),
+      written_(o.written_),
+      timeOwed_(o.timeOwed_),
+      closed_(o.closed_),
+      date_(o.date_),
+      time_(o.time_),
+      held_(std::move(o.held_)),
+      heldPos_(o.heldPos_),
+      heldLen_(o.heldLen_),
+      running_(o.running_),
+      runEnd_(o.runEnd_),
+      reservedEnd_(o.reservedEnd_),
+      runTruncations_(o.runTruncations_),
+      reservedMax_(o.reservedMax_),
+      canReserve_(o.canReserve_),
+      spares_(std::move(o.spares_)),
+      hostName_(std::move(o.hostName_)),
+      identified_(o.identified_),
+      dev_(o.dev_),
+      ino_(o.ino_) {
+  if (state_->holder == &o) state_->holder = this;
+  o.heldLen_ = 0;
+}
+
+DirFile::~DirFile() {
+  if (!fd_.valid()) return;
+  if (!closed_) StampFromClock();
+  Finish();
+}
+
+// A fixed machine clock, not the host's, dates what this handle wrote, as of its close.
+void DirFile::StampFromClock() {
+  if (timeSet_ || !written_ || !ClockFixed()) return;
+  PackDosStamp(ClockNow(), &date_, &time_);
+  timeSet_ = true;
+}
+
+std::unique_ptr<DirFile> DirFile::TakeClosed(const std::shared_ptr<SpareFds>& spares,
+                                             const std::string& hostName) {
+  if (!waiting || !waiting->Closed() || waiting->hostName_ != hostName ||
+      waiting->spares_.lock() != spares)
+    return nullptr;
+  return std::move(waiting);
+}
+
+void DirFile::Reopen(const struct timespec& mtime) {
+  closed_ = false;
+  openTime_ = mtime;
+  written_ = false;
+  timeOwed_ = timeSet_;
+}
 
 Status DirFile::Read(uint32_t pos, uint8_t* dst, uint32_t len, uint32_t* got) {
   *got = 0;
@@ -122,6 +199,7 @@ Status DirFile::WriteHeld() {
 }
 
 Status DirFile::Flush() {
+  if (closed_) return Finish();
   running_ = false;
   return WriteHeld();
 }
@@ -148,19 +226,29 @@ bool DirFile::UnreservedRoom(uint64_t bytes) {
 
 bool DirFile::Cover(uint64_t end) {
   uint64_t to = AlignUp(end, kHeldBytes);
-  if (UnreservedRoom(to - reservedEnd_)) {
+  if (end < kReserveFrom && UnreservedRoom(to - reservedEnd_)) {
     reservedEnd_ = to;
     return true;
   }
-  if (!canReserve_) return false;
-  to = AlignUp(end, kReserveBytes);
-  // A step refused part-way may still hold blocks a direct write needs.
-  reservedMax_ = std::max(reservedMax_, to);
-  if (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, off_t(reservedEnd_), off_t(to - reservedEnd_)) !=
-      0) {
-    if (errno != ENOSPC && errno != EDQUOT && errno != EINTR) canReserve_ = false;
-    return false;
+  if (canReserve_) {
+    // Near full, the step ahead may not fit where the run itself does.
+    uint64_t ahead = std::min(end, kMaxReserveAhead);
+    for (uint64_t upTo : {AlignUp(end + ahead, kReserveBytes), AlignUp(end, kReserveBytes)}) {
+      // A step refused part-way may still hold blocks a direct write needs.
+      reservedMax_ = std::max(reservedMax_, upTo);
+      if (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, off_t(reservedEnd_),
+                      off_t(upTo - reservedEnd_)) == 0) {
+        reservedEnd_ = upTo;
+        return true;
+      }
+      if (errno != ENOSPC && errno != EDQUOT && errno != EINTR) {
+        canReserve_ = false;
+        break;
+      }
+    }
+    if (canReserve_) return false;
   }
+  if (end < kReserveFrom || !UnreservedRoom(to - reservedEnd_)) return false;
   reservedEnd_ = to;
   return true;
 }
@@ -191,7 +279,7 @@ bool DirFile::Hold(uint64_t pos, const uint8_t* src, uint64_t len, Status* statu
     if (heldLen_ == 0) heldPos_ = pos + done;
     uint64_t at = heldPos_ % kHeldBytes + heldLen_;
     uint64_t n = std::min(kHeldBytes - at, len - done);
-    CopyBlocks(held_.get() + at, src + done, n);
+    std::memcpy(held_.get() + at, src + done, n);
     heldLen_ += n;
     done += n;
     state_->holder = this;
@@ -223,6 +311,8 @@ Status DirFile::Write(uint32_t pos, const uint8_t* src, uint32_t len, uint32_t* 
   if (!fd_.valid()) return Status::Fail(DosError::kInvalidHandle);
   if (!forWrite_) return Status::Fail(DosError::kAccessDenied);
   written_ = true;
+  // DOS stamps a written file when it closes, whatever an earlier handle set.
+  if (timeOwed_) timeSet_ = timeOwed_ = false;
   uint64_t size = state_->size;
   uint64_t limit = space_ ? std::min(kMaxDosSize, space_->MaxSize(size)) : kMaxDosSize;
   if (len == 0) {
@@ -279,21 +369,42 @@ Status DirFile::SetTime(uint16_t date, uint16_t time) {
   date_ = date;
   time_ = time;
   timeSet_ = true;
+  timeOwed_ = false;
   return Status::Ok();
 }
 
 // DOS writes a handle's date and time into the directory when it closes the
-// handle, so the time is set after the last data and the host keeps it.
+// handle, so the time is set after the last data and the host keeps it. A
+// handle that holds data waits, closed, for the next open of its name; its
+// blocks are reserved, so writing them later cannot fail for want of room.
 Status DirFile::Close() {
-  if (!fd_.valid()) return Status::Ok();
-  Status result = Flush();
+  if (!fd_.valid() || closed_) return Status::Ok();
+  StampFromClock();
+  if (heldLen_ == 0 || !forWrite_ || spares_.expired()) return Finish();
+  Status s = SettleClosedFiles();
+  struct stat st {};
+  if (!s.ok() || (!identified_ && HostFstat(fd_.get(), &st) != 0)) {
+    Status f = Finish();
+    return s.ok() ? f : s;
+  }
+  if (!identified_) {
+    identified_ = true;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+  }
+  waitingDev = dev_;
+  waitingIno = ino_;
+  closed_ = true;
+  waiting.reset(new DirFile(std::move(*this)));
+  return Status::Ok();
+}
+
+Status DirFile::Finish() {
+  closed_ = false;
+  running_ = false;
+  Status result = WriteHeld();
   held_.reset();
   Unreserve();
-  // A fixed machine clock, not the host's, dates what this handle wrote.
-  if (!timeSet_ && written_ && ClockFixed()) {
-    PackDosStamp(ClockNow(), &date_, &time_);
-    timeSet_ = true;
-  }
   if (timeSet_) {
     struct timespec times[2] = {{0, UTIME_OMIT}, FromDosTime(date_, time_)};
     if (::futimens(fd_.get(), times) != 0 && result.ok()) result = HostError(errno, HostOp::kWrite);

@@ -34,6 +34,13 @@ struct FileState {
 // are reserved (fallocate) before the write that brings it is accepted, so a
 // full disk still shows as a short count at that write. Any other use of the
 // file through the medium hands the held data over first.
+//
+// A handle DOS closes while it holds data stays behind, closed, with that data
+// and the date and time to set once it is written: a copy that closes and
+// reopens its destination at every refill goes on with the same run, and the
+// host sees one time set. The next open of the name for writing takes it up;
+// any other look at the file, a wait for a key and the end of the run write it
+// out (SettleClosedFiles).
 class DirFile final : public MediumFile {
  public:
   // space is null on a fixed disk; writeProtected refuses SetTime; mtime is
@@ -51,11 +58,19 @@ class DirFile final : public MediumFile {
   Status SetTime(uint16_t date, uint16_t time) override;
   Status Close() override;
 
-  // Writes what this handle holds back to the host and ends its run.
+  // Writes what this handle holds back to the host and ends its run; a closed
+  // handle also sets its time and gives up its descriptor.
   Status Flush();
   // The file was made or emptied through this handle: it takes the machine's
   // time at close, as a written one does.
   void StampOnClose() { written_ = true; }
+  bool Closed() const { return closed_; }
+  // The closed handle of hostName in the directory of spares, if one waits.
+  static std::unique_ptr<DirFile> TakeClosed(const std::shared_ptr<SpareFds>& spares,
+                                             const std::string& hostName);
+  int fd() const { return fd_.get(); }
+  // A closed handle taken up by a new open for writing.
+  void Reopen(const struct timespec& mtime);
   // At close the descriptor goes to spares, under the file's host name, when
   // they still stand for its directory.
   void KeepFdIn(std::weak_ptr<SpareFds> spares, std::string hostName) {
@@ -68,14 +83,20 @@ class DirFile final : public MediumFile {
     void operator()(uint8_t* p) const;
   };
 
+  // Moves a handle being closed to where it waits.
+  DirFile(DirFile&& other) noexcept;
+  Status Finish();
+  void StampFromClock();
+
   void Resized(uint64_t newSize);
   // Hands over the data any handle of the file holds.
   Status FlushHolder();
   Status WriteHeld();
   // Blocks reserved past the end of the file go back to the host.
   void Unreserve();
-  // Makes sure the host has room for the run up to end: plenty of free space
-  // will take the held bytes; closer to full, their blocks are reserved.
+  // Makes sure the host has room for the run up to end: its blocks are
+  // reserved, with a step ahead; a host that cannot reserve is trusted with
+  // the held bytes while it has plenty of free space.
   bool Cover(uint64_t end);
   // True when the host has room for bytes more without reserving them.
   bool UnreservedRoom(uint64_t bytes);
@@ -93,6 +114,9 @@ class DirFile final : public MediumFile {
   struct timespec openTime_;
   bool timeSet_ = false;
   bool written_ = false;
+  // The time is one an earlier handle set: the first write of this one drops it.
+  bool timeOwed_ = false;
+  bool closed_ = false;
   uint16_t date_ = 0;
   uint16_t time_ = 0;
   // Held data: file bytes [heldPos_, heldPos_ + heldLen_) at the same offsets
@@ -110,6 +134,20 @@ class DirFile final : public MediumFile {
   bool canReserve_ = true;
   std::weak_ptr<SpareFds> spares_;
   std::string hostName_;
+  // The host file's identity, once a close needed it.
+  bool identified_ = false;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
 };
+
+// Writes out the data and sets the time of a closed handle that still waits.
+Status SettleClosedFiles();
+// The same where no DOS call can be told of a failure: it is kept for the end
+// of the run, which LostClosedFileData tells.
+void SettleClosedFilesOrRemember();
+bool LostClosedFileData();
+// The same when the handle waiting is one of the host file st describes;
+// *settled tells whether it was.
+Status SettleClosedFile(const struct stat& st, bool* settled = nullptr);
 
 }  // namespace machine

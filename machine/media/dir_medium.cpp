@@ -173,6 +173,12 @@ Status DirMedium::StatEntry(int dirFd, const HostEntry& e, DirEntry* out) {
   struct stat st {};
   if (::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return HostError(errno, HostOp::kLookup);
+  // A closed handle's data and time show once written.
+  bool settled = false;
+  Status s = SettleClosedFile(st, &settled);
+  if (!s.ok()) return s;
+  if (settled && ::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return HostError(errno, HostOp::kLookup);
   if (e.isDir ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
     return Status::Fail(DosError::kFileNotFound);
   out->name = e.dosName;

@@ -27,8 +27,10 @@ Status DirMedium::Open(const DosPath& path, bool forWrite, std::unique_ptr<Mediu
   if (forWrite && options_.readOnly) return Status::Hard(Critical::kWriteProtected);
   UniqueFd fd;
   struct stat st {};
-  s = OpenFileEntry(*parent, entry, forWrite, &fd, &st);
+  std::unique_ptr<DirFile> resumed;
+  s = OpenFileEntry(*parent, entry, forWrite, &fd, &st, &resumed);
   if (!s.ok()) return s;
+  if (resumed) return Resume(std::move(resumed), st, out);
   return MakeFile(*parent, entry, forWrite, std::move(fd), st, out);
 }
 
@@ -47,13 +49,25 @@ Status DirMedium::OpenExisting(const DosPath& path, bool forWrite,
   if (!found) return Status::Fail(DosError::kFileNotFound);
   UniqueFd fd;
   struct stat st {};
-  if (entry.isDir || !OpenFileEntry(*parent, entry, forWrite, &fd, &st).ok())
+  std::unique_ptr<DirFile> resumed;
+  if (entry.isDir || !OpenFileEntry(*parent, entry, forWrite, &fd, &st, &resumed).ok())
     return Medium::OpenExisting(path, forWrite, out);
+  if (resumed) return Resume(std::move(resumed), st, out);
   return MakeFile(*parent, entry, forWrite, std::move(fd), st, out);
 }
 
 Status DirMedium::OpenFileEntry(DirIndex& dir, const HostEntry& entry, bool forWrite, UniqueFd* fd,
-                                struct stat* st) {
+                                struct stat* st, std::unique_ptr<DirFile>* resumed) {
+  if (std::unique_ptr<DirFile> closed = DirFile::TakeClosed(dir.spares(), entry.hostName)) {
+    // Its run goes on while the file is still one DOS may write.
+    if (resumed && forWrite && HostFstat(closed->fd(), st) == 0 && S_ISREG(st->st_mode) &&
+        !IsHostReadOnly(*st) && st->st_nlink == 1) {
+      *resumed = std::move(closed);
+      return Status::Ok();
+    }
+    Status s = closed->Flush();
+    if (!s.ok()) return s;
+  }
   UniqueFd spare = dir.spares()->Take(entry.hostName, forWrite);
   if (spare.valid() && HostFstat(spare.get(), st) == 0 && S_ISREG(st->st_mode)) {
     *fd = std::move(spare);
@@ -62,9 +76,22 @@ Status DirMedium::OpenFileEntry(DirIndex& dir, const HostEntry& entry, bool forW
   return OpenHostEntry(dir.fd(), entry, forWrite ? O_RDWR : O_RDONLY, fd, st);
 }
 
+Status DirMedium::Resume(std::unique_ptr<DirFile> file, const struct stat& st,
+                         std::unique_ptr<MediumFile>* out) {
+  Status s = Counted();
+  if (!s.ok()) return s;
+  file->Reopen(st.st_mtim);
+  *out = std::move(file);
+  return Status::Ok();
+}
+
 Status DirMedium::MakeFile(DirIndex& dir, const HostEntry& entry, bool forWrite, UniqueFd fd,
                            struct stat st, std::unique_ptr<MediumFile>* out) {
-  Status s;
+  // A closed handle found another way may still hold data of the file.
+  bool settled = false;
+  Status s = SettleClosedFile(st, &settled);
+  if (!s.ok()) return s;
+  if (settled && HostFstat(fd.get(), &st) != 0) return HostError(errno, HostOp::kLookup);
   if (forWrite) {
     if (IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
     s = Counted();
@@ -186,9 +213,11 @@ Status DirMedium::MakeDir(const DosPath& path) {
   return Status::Ok();
 }
 
-// Files added to a directory move its host time on; one made in the run
-// keeps the machine's time of its making once the run is over.
+// A disk taken out leaves no data of its files behind. Files added to a
+// directory move its host time on; one made in the run keeps the machine's
+// time of its making once the run is over.
 DirMedium::~DirMedium() {
+  SettleClosedFilesOrRemember();
   for (const MadeDir& d : madeDirs_) {
     struct timespec times[2] = {{0, UTIME_OMIT}, FromDosTime(d.date, d.time)};
     ::utimensat(d.parent.get(), d.name.c_str(), times, AT_SYMLINK_NOFOLLOW);

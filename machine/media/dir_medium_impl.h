@@ -61,8 +61,12 @@ class DirMedium final : public Medium {
   Status Lookup(const DosPath& path, DirIndex** parent, HostEntry* entry, bool* found);
   Status StatEntry(int dirFd, const HostEntry& e, DirEntry* out);
   // Opens a file entry of dir, from a descriptor kept there when it has one.
+  // With resumed, an open for writing may take up the handle DOS closed last
+  // instead; otherwise that handle's data is written out first.
   Status OpenFileEntry(DirIndex& dir, const HostEntry& entry, bool forWrite, UniqueFd* fd,
-                       struct stat* st);
+                       struct stat* st, std::unique_ptr<DirFile>* resumed = nullptr);
+  Status Resume(std::unique_ptr<DirFile> file, const struct stat& st,
+                std::unique_ptr<MediumFile>* out);
   // The handle of an opened file entry; a file with other hard links is
   // replaced by a copy of its own before it is written.
   Status MakeFile(DirIndex& dir, const HostEntry& entry, bool forWrite, UniqueFd fd, struct stat st,

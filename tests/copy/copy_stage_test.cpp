@@ -12,6 +12,7 @@
 #include "dos/dos.h"
 #include "dos/heap.h"
 #include "install/state.h"
+#include "machine/media/dir_file.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ TEST(CopyStage, FilesOfOneBufferKeepContentsAndDates) {
   EXPECT_EQ(rig.tm().Attr(7, 7), 15);
 
   FlushCopies();
+  ASSERT_TRUE(machine::SettleClosedFiles().ok());  // as a wait for a key does
   for (size_t i = 0; i < std::size(files); ++i) {
     SCOPED_TRACE(files[i].destName);
     EXPECT_EQ(rig.dest.Read(std::string("TARN3/") + files[i].destName),

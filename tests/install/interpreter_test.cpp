@@ -12,6 +12,7 @@
 #include "dos/dos.h"
 #include "install/script.h"
 #include "install/state.h"
+#include "machine/media/dir_file.h"
 #include "support/disk_presenter.h"
 #include "support/test_data.h"
 #include "support/test_machine.h"
@@ -76,11 +77,14 @@ struct Installation {
   void FloppyDestination() { tm->Destination("B:\\"); }
 
   // Loads the script from the Program Disk and runs it: -1 when it returns, else the exit status.
+  // Runs the script; the host then has every file, as once the program waits for a key.
   int Run() {
-    return tm->Catch([] {
+    int status = tm->Catch([] {
       LoadScript();
       RunScript(scriptCommands);
     });
+    EXPECT_TRUE(machine::SettleClosedFiles().ok());
+    return status;
   }
 };
 

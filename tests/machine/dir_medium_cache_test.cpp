@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "machine/media/dir_file.h"
 #include "machine/media/dir_medium.h"
 #include "support/test_data.h"
 #include "support/test_machine.h"
@@ -230,6 +231,7 @@ TEST(DirMediumCache, HeldWritesShowAsWritten) {
   PutChunks(*w, kChunk, more);
   EXPECT_TRUE(w->Close().ok());
   expect = expect.substr(0, kChunk) + more;
+  EXPECT_EQ(ReadBack(*m, {"BIG.DAT"}), expect);
   EXPECT_EQ(dir.Read("BIG.DAT"), expect);
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "BIG.DAT"), expect.size());
 }
@@ -255,7 +257,81 @@ TEST(DirMediumCache, CreateOverAHeldFileTruncatesIt) {
   EXPECT_TRUE(w->Close().ok());
   EXPECT_TRUE(again->Close().ok());
   std::string expect(4 * kChunk, '\0');
+  EXPECT_TRUE(SettleClosedFiles().ok());
   EXPECT_EQ(dir.Read("G.DAT"), expect + tail);
+}
+
+// A handle closed while it holds data waits for the next open of its name,
+// which goes on with its run; every look at the file meanwhile, from this
+// medium or another, sees it as closed: its data and the time set for it.
+TEST(DirMediumCache, ClosedHeldFilesShowAsClosed) {
+  TempDir dir;
+  auto m = Make(dir);
+  auto other = Make(dir);
+  const uint16_t kDate = (15 << 9) | (6 << 5) | 1, kTime = 12 << 11;
+  const std::string data = Pattern(3 * kChunk, 7), more = Pattern(2 * kChunk, 8);
+  std::unique_ptr<MediumFile> w;
+  ASSERT_TRUE(m->Create({"A.DAT"}, 0, &w).ok());
+  PutChunks(*w, 0, data);
+  ASSERT_TRUE(w->SetTime(kDate, kTime).ok());
+  ASSERT_TRUE(w->Close().ok());
+
+  // Opened again, it keeps that time until it is written.
+  ASSERT_TRUE(m->Open({"A.DAT"}, true, &w).ok());
+  uint16_t date = 0, time = 0;
+  EXPECT_TRUE(w->GetTime(&date, &time).ok());
+  EXPECT_EQ(date, kDate);
+  EXPECT_EQ(time, kTime);
+  EXPECT_EQ(w->Size(), data.size());
+  ASSERT_TRUE(w->Close().ok());
+  DirEntry e;
+  ASSERT_TRUE(m->Stat({"A.DAT"}, &e).ok());
+  EXPECT_EQ(e.size, data.size());
+  EXPECT_EQ(e.date, kDate);
+  EXPECT_EQ(e.time, kTime);
+  EXPECT_EQ(dir.Read("A.DAT"), data);
+
+  // Written after the reopen, it takes the time of the writes.
+  ASSERT_TRUE(m->Open({"A.DAT"}, true, &w).ok());
+  PutChunks(*w, uint32_t(data.size()), more);
+  ASSERT_TRUE(w->Close().ok());
+  EXPECT_EQ(ReadBack(*other, {"A.DAT"}), data + more);
+  ASSERT_TRUE(other->Stat({"A.DAT"}, &e).ok());
+  EXPECT_NE(e.date, kDate);
+
+  // Taking the disk out leaves nothing held back.
+  ASSERT_TRUE(m->Open({"A.DAT"}, true, &w).ok());
+  PutChunks(*w, uint32_t(data.size() + more.size()), data);
+  ASSERT_TRUE(w->SetTime(kDate, kTime).ok());
+  ASSERT_TRUE(w->Close().ok());
+  w.reset();
+  m.reset();
+  EXPECT_EQ(dir.Read("A.DAT"), data + more + data);
+  ASSERT_TRUE(other->Stat({"A.DAT"}, &e).ok());
+  EXPECT_EQ(e.date, kDate);
+}
+
+// Blocks reserved ahead of a run go back once the file is written out.
+TEST(DirMediumCache, WrittenFilesKeepNoReservedBlocks) {
+  TempDir dir;
+  auto m = Make(dir);
+  const std::string data = Pattern(48 * kChunk + 7, 9);
+  std::unique_ptr<MediumFile> w;
+  ASSERT_TRUE(m->Create({"R.DAT"}, 0, &w).ok());
+  uint32_t pos = 0;
+  for (int refill = 0; refill < 4; ++refill) {
+    if (refill > 0) {
+      ASSERT_TRUE(m->Open({"R.DAT"}, true, &w).ok());
+    }
+    std::string piece = data.substr(pos, data.size() / 4 + (refill == 3 ? data.size() % 4 : 0));
+    PutChunks(*w, pos, piece);
+    pos += uint32_t(piece.size());
+    ASSERT_TRUE(w->Close().ok());
+  }
+  EXPECT_EQ(ReadBack(*m, {"R.DAT"}), data);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path() / "R.DAT").c_str(), &st), 0);
+  EXPECT_LT(uint64_t(st.st_blocks) * 512, data.size() + 64 * 1024);
 }
 
 // A floppy full part-way through a run reports it at the write that fills it.
@@ -269,6 +345,7 @@ TEST(DirMediumCache, FullFloppyShortensTheWriteThatFillsIt) {
   EXPECT_EQ(PutChunks(*w, 0, data),
             (std::vector<uint32_t>{kChunk, kChunk, capacity - 2 * kChunk, 0}));
   EXPECT_TRUE(w->Close().ok());
+  EXPECT_TRUE(SettleClosedFiles().ok());
   EXPECT_EQ(dir.Read("BIG.DAT"), data.substr(0, capacity));
 }
 

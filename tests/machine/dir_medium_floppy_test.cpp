@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "dir_medium_fixture.h"
+#include "machine/media/dir_file.h"
 
 namespace machine {
 namespace {
@@ -82,6 +83,7 @@ TEST(DirMedium, FullFloppyStoresWhatFits) {
   EXPECT_EQ(f->Size(), 313u * 512);
   EXPECT_EQ(FreeClusters(*m), 0u);
   EXPECT_OK(f->Close());
+  EXPECT_OK(SettleClosedFiles());
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "A"), 313u * 512);
 
   // A new empty file still finds a root entry, but no room for data.

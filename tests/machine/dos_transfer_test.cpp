@@ -2,6 +2,8 @@
 // written piece by piece from DOS memory, closed and opened again between the
 // pieces as every refill of the copy buffer does. The bytes written are those
 // in memory at each call, and each outcome shows at the call that causes it.
+// A closed file may hold its last piece back for its next open: DOS sees it
+// all at once, the host when the program waits for a key.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/bios.h"
 #include "dos/dos.h"
 #include "dos_fixture.h"
 
@@ -60,8 +63,19 @@ class TransferTest : public ::testing::Test {
   FarPtr buffer;
 };
 
+// Reads name whole through DOS, piece by piece through the buffer.
+std::string ReadThroughDos(const char* name, FarPtr buffer) {
+  int h = DosOpen(name, 0);
+  if (h < 0) return "<absent>";
+  std::string data;
+  for (int32_t got; (got = DosRead(h, buffer, kPiece)) > 0;)
+    data.append(reinterpret_cast<const char*>(DosMemory(buffer, uint16_t(got))), size_t(got));
+  DosClose(h);
+  return data;
+}
+
 // The buffer changes after every write, before and after a close: the file
-// holds what the buffer held at each write, and the host has it all at close.
+// holds what the buffer held at each write.
 TEST_F(TransferTest, EachWriteStoresTheBufferAsItStoodAtTheCall) {
   Start("1.44M");
   for (const char* name : {"C:\\BIG.DAT", "A:\\BIG.DAT"}) {
@@ -79,9 +93,10 @@ TEST_F(TransferTest, EachWriteStoresTheBufferAsItStoodAtTheCall) {
       }
       Fill('z', kPiece);
       ASSERT_TRUE(DosClose(h));
-      std::string host = name[0] == 'C' ? "hd/BIG.DAT" : "floppy/BIG.DAT";
-      EXPECT_EQ(tmp->Read(host), expected);
     }
+    EXPECT_TRUE(ReadThroughDos(name, buffer) == expected) << "what DOS reads back";
+    std::string host = name[0] == 'C' ? "hd/BIG.DAT" : "floppy/BIG.DAT";
+    EXPECT_TRUE(tmp->Read(host) == expected) << "what the host has";
   }
 }
 
@@ -110,6 +125,8 @@ TEST_F(TransferTest, AFullFloppyShowsAtTheWriteThatFillsIt) {
       EXPECT_EQ(put, n < r.fullAt ? int32_t(kPiece) : int32_t(r.lastBytes)) << n;
       ASSERT_TRUE(DosClose(h));
     }
+    tm->Keys({KeyFor('y')});
+    EXPECT_EQ(BiosReadKey(), KeyFor('y'));
     EXPECT_EQ(std::filesystem::file_size(tmp->path() / "floppy/FULL.DAT"),
               uint64_t(r.fullAt - 1) * kPiece + r.lastBytes);
     EXPECT_TRUE(Criticals().calls.empty());
