@@ -13,8 +13,8 @@ class SharedLibrary {
   // package is the Debian package that brings soname, named when it is missing.
   SharedLibrary(const char* soname, const char* package);
 
-  // Sets fn to the library's function name; one missing makes the whole
-  // library unusable.
+  // Sets fn to the library's function or variable name; one missing makes the
+  // whole library unusable.
   template <class F>
   void Bind(F*& fn, const char* name) {
     fn = reinterpret_cast<F*>(Symbol(name));
@@ -47,5 +47,6 @@ struct LoadedLibrary {
 
 }  // namespace machine
 
-// Declares the member of a function table for the library function name.
+// Declares the member of a function table for the library function name (or,
+// for a variable, its address).
 #define TARN_LIBRARY_SLOT(name) decltype(&::name) name = nullptr;

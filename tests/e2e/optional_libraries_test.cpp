@@ -1,6 +1,6 @@
-// libarchive, libpng and FreeType are loaded only by runs that need them: a
-// run without them starts, and one that needs a missing one is refused,
-// naming the package that brings it.
+// curses, libarchive, libpng and FreeType are loaded only by runs that need
+// them: a run without them starts, and one that needs a missing one is
+// refused, naming the package that brings it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "e2e/demo_screens.h"
 #include "e2e/e2e_support.h"
 #include "support/image_files.h"
+#include "support/tmux_session.h"
 
 namespace {
 
@@ -54,9 +55,25 @@ TEST_F(OptionalLibraries, ARunThatNeedsAMissingOneIsRefusedNamingItsPackage) {
   EXPECT_FALSE(e2e::Exists(picture));
 }
 
+TEST_F(OptionalLibraries, ATerminalRunWithoutCursesIsRefused) {
+  if (!testing_support::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  using testing_support::ShellQuoted;
+  std::string command =
+      "LD_LIBRARY_PATH=" + ShellQuoted(BrokenLibraries(work_, {"libncursesw.so.6"})) + " " +
+      ShellQuoted(TARN_BINARY);
+  for (const std::string& a : Machine()) command += " " + ShellQuoted(a);
+  command += "; echo status $?; sleep 30";
+  testing_support::TmuxSession tmux(work_, 240, 30, "sh -c " + ShellQuoted(command));
+  ASSERT_TRUE(tmux.WaitFor("status 64")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("install the package libncursesw6"), std::string::npos)
+      << tmux.Screen();
+}
+
 TEST_F(OptionalLibraries, ARunThatNeedsNoneStartsWithoutThem) {
   setenv("LD_LIBRARY_PATH",
-         BrokenLibraries(work_, {"libarchive.so.13", "libpng16.so.16", "libfreetype.so.6"}).c_str(),
+         BrokenLibraries(
+             work_, {"libncursesw.so.6", "libarchive.so.13", "libpng16.so.16", "libfreetype.so.6"})
+             .c_str(),
          1);
   std::string messages;
   EXPECT_EQ(Run({"--screens", work_.str() + "/s", "--screen-format", "txt,html,ansi"},

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "machine/frontend/curses_library.h"
 #include "machine/frontend/freetype_library.h"
 #include "machine/frontend/png_library.h"
 #include "machine/media/archive_library.h"
@@ -16,6 +17,7 @@ TEST(SharedLibrary, TheDistributionsLibrariesGiveEveryFunctionUsed) {
   EXPECT_NE(LoadArchiveLibrary(&error), nullptr) << error;
   EXPECT_NE(LoadPngLibrary(&error), nullptr) << error;
   EXPECT_NE(LoadFreeTypeLibrary(&error), nullptr) << error;
+  EXPECT_NE(LoadCursesLibrary(&error), nullptr) << error;
 }
 
 TEST(SharedLibrary, AFunctionIsBoundByItsName) {
