@@ -83,7 +83,7 @@ Status DirIndex::Refresh(uint64_t call) {
 }
 
 const HostEntry* DirIndex::Find(std::string_view dosName) const {
-  auto it = byName_.find(std::string(dosName));
+  auto it = byName_.find(dosName);
   return it == byName_.end() ? nullptr : &it->second.entry;
 }
 
