@@ -85,6 +85,7 @@ Status FatVolume::Read(uint64_t offset, uint8_t* dst, size_t len) {
 }
 
 Status FatVolume::Write(uint64_t offset, const uint8_t* src, size_t len) {
+  cached_.reset();
   if (offset > layout_.ImageBytes() || len > layout_.ImageBytes() - offset)
     return Status::Hard(Critical::kSectorNotFound);
   return device_->Write(offset, src, len);
@@ -157,6 +158,7 @@ Status FatVolume::WriteData(const std::vector<uint32_t>& chain, uint64_t pos, co
 }
 
 void FatVolume::Grow(std::vector<uint32_t>* chain, size_t want) {
+  cached_.reset();
   while (chain->size() < want) {
     uint32_t c = fat_.FirstFree();
     if (c == 0) return;
@@ -167,6 +169,7 @@ void FatVolume::Grow(std::vector<uint32_t>* chain, size_t want) {
 }
 
 void FatVolume::Cut(std::vector<uint32_t>* chain, size_t keep) {
+  cached_.reset();
   if (keep >= chain->size()) return;
   for (size_t i = keep; i < chain->size(); ++i) fat_.Set((*chain)[i], kFatFree);
   if (keep > 0) fat_.Set((*chain)[keep - 1], fat_.EndMark());
@@ -174,6 +177,20 @@ void FatVolume::Cut(std::vector<uint32_t>* chain, size_t keep) {
 }
 
 Status FatVolume::LoadDir(DirRef dir, DirSlots* out) {
+  if (cached_ && cachedDir_.cluster == dir.cluster) {
+    *out = *cached_;
+    return Status::Ok();
+  }
+  Status st = ReadDir(dir, out);
+  // Only a directory read whole is kept: a broken one fails again at every look.
+  if (st.ok() && out->tail.ok()) {
+    cachedDir_ = dir;
+    cached_ = *out;
+  }
+  return st;
+}
+
+Status FatVolume::ReadDir(DirRef dir, DirSlots* out) {
   *out = DirSlots();
   if (dir.cluster == 0) {
     out->blockBytes = uint32_t(layout_.rootEntries) * kDirEntryBytes;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,11 +83,17 @@ class FatVolume {
  private:
   FatVolume(std::unique_ptr<SectorDevice> device, const FatLayout& layout, FatTable fat,
             std::string describe);
+  Status ReadDir(DirRef dir, DirSlots* out);
 
   std::unique_ptr<SectorDevice> device_;
   FatLayout layout_;
   FatTable fat_;
   std::string describe_;
+  // The directory last read whole, as the FAT in memory, kept until anything
+  // is written or a chain changes: a DOS call that looks a name up twice, or
+  // a run of opens in one directory, reads it once.
+  DirRef cachedDir_;
+  std::optional<DirSlots> cached_;
 };
 
 }  // namespace machine
