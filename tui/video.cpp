@@ -170,6 +170,17 @@ void PutText(const char* text, size_t n) {
   uint16_t offset = w->videoPtr.offset;
   // The region is looked up once for the run; each cell is checked against it.
   uint8_t* video = snowAvoid ? nullptr : VideoBytes(0, kVideoBytes);
+  if (video && offset + 2 * n <= kVideoBytes) {
+    // The common case: the whole run lies inside the region.
+    uint8_t* p = video + offset;
+    for (size_t i = 0; i < n; ++i) {
+      p[2 * i] = uint8_t(text[i]);
+      p[2 * i + 1] = attr;
+    }
+    w->videoPtr.offset = uint16_t(offset + 2 * n);
+    w->outCol = uint8_t(w->outCol + n);
+    return;
+  }
   for (size_t i = 0; i < n; ++i) {
     uint8_t ch = uint8_t(text[i]);
     if (snowAvoid) {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "machine/media/dos_name.h"
 #include "machine/media/host_dir.h"
 #include "machine/media/status.h"
 
@@ -85,7 +86,7 @@ class DirIndex {
  private:
   struct Named {
     HostEntry entry;
-    std::string fcb;  // the sort key
+    FcbChars fcb;  // the sort key
   };
 
   bool Unchanged(const struct stat& st) const;

@@ -60,12 +60,18 @@ std::string ToDosName(std::string_view name) {
   return out;
 }
 
-std::string ToFcbName(std::string_view name) {
-  std::string fcb(kNameChars + kExtChars, ' ');
+FcbChars ToFcbChars(std::string_view name) {
+  FcbChars fcb;
+  fcb.fill(' ');
   size_t dot = name.find('.');
   FillField(name.substr(0, dot), &fcb[0], kNameChars);
   if (dot != std::string_view::npos) FillField(name.substr(dot + 1), &fcb[kNameChars], kExtChars);
   return fcb;
+}
+
+std::string ToFcbName(std::string_view name) {
+  FcbChars fcb = ToFcbChars(name);
+  return std::string(fcb.begin(), fcb.end());
 }
 
 std::string FromFcbName(std::string_view fcb11) {
