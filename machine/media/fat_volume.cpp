@@ -85,10 +85,29 @@ Status FatVolume::Read(uint64_t offset, uint8_t* dst, size_t len) {
 }
 
 Status FatVolume::Write(uint64_t offset, const uint8_t* src, size_t len) {
-  cached_.reset();
-  if (offset > layout_.ImageBytes() || len > layout_.ImageBytes() - offset)
+  if (offset > layout_.ImageBytes() || len > layout_.ImageBytes() - offset) {
+    cached_.reset();
     return Status::Hard(Critical::kSectorNotFound);
-  return device_->Write(offset, src, len);
+  }
+  Status st = device_->Write(offset, src, len);
+  if (!st.ok())
+    cached_.reset();
+  else if (cached_)
+    KeepCachedDirAsWritten(offset, src, len);
+  return st;
+}
+
+// The kept directory takes the bytes written over any of its blocks, as a
+// read of them would now give.
+void FatVolume::KeepCachedDirAsWritten(uint64_t offset, const uint8_t* src, size_t len) {
+  DirSlots& d = *cached_;
+  for (size_t i = 0; i < d.blockOffsets.size(); ++i) {
+    uint64_t from = std::max(offset, d.blockOffsets[i]);
+    uint64_t to = std::min(offset + len, d.blockOffsets[i] + d.blockBytes);
+    if (from >= to) continue;
+    std::memcpy(d.bytes.data() + i * size_t(d.blockBytes) + (from - d.blockOffsets[i]),
+                src + (from - offset), size_t(to - from));
+  }
 }
 
 Status FatVolume::FlushFat() {
@@ -158,7 +177,7 @@ Status FatVolume::WriteData(const std::vector<uint32_t>& chain, uint64_t pos, co
 }
 
 void FatVolume::Grow(std::vector<uint32_t>* chain, size_t want) {
-  cached_.reset();
+  ForgetCachedChain();
   while (chain->size() < want) {
     uint32_t c = fat_.FirstFree();
     if (c == 0) return;
@@ -169,7 +188,7 @@ void FatVolume::Grow(std::vector<uint32_t>* chain, size_t want) {
 }
 
 void FatVolume::Cut(std::vector<uint32_t>* chain, size_t keep) {
-  cached_.reset();
+  ForgetCachedChain();
   if (keep >= chain->size()) return;
   for (size_t i = keep; i < chain->size(); ++i) fat_.Set((*chain)[i], kFatFree);
   if (keep > 0) fat_.Set((*chain)[keep - 1], fat_.EndMark());
