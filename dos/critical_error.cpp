@@ -1,8 +1,11 @@
 #include "dos/critical_error.h"
 
+#include <cstdio>
+
 #include "dos/bios.h"
 #include "dos/dos.h"
 #include "dos/heap.h"
+#include "dos/run_end.h"
 #include "tui/printf.h"
 #include "tui/video.h"
 
@@ -57,6 +60,15 @@ uint8_t CriticalError(uint8_t ah, uint8_t al, uint16_t di) {
     if (ch >= 'a' && ch <= 'z') ch -= 0x20;
     if (ch == 'R') action = kRetry;
     if (ch == 'A') action = kAbort;
+  }
+
+  if (action == kAbort) {
+    char note[64];
+    if (ah & 0x80)
+      std::snprintf(note, sizeof note, "%s.", criticalMessages[code]);
+    else
+      std::snprintf(note, sizeof note, "%s. Drive %c:", criticalMessages[code], 'A' + al);
+    NoteRunAborted(1, note);
   }
 
   RestoreRegion(save);

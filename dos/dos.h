@@ -72,6 +72,11 @@ uint16_t DosAllocate(uint16_t paragraphs, uint16_t* largest);
 // Host view of count bytes of DOS memory at p (video memory, the copy block).
 uint8_t* DosMemory(FarPtr p, size_t count);
 
+// 2Ah: year 1980-2099, month 1-12, day 1-31, weekday 0 = Sunday.
+void DosGetDate(uint16_t* year, uint8_t* month, uint8_t* day, uint8_t* weekday);
+// 2Ch: hours, minutes, seconds and hundredths.
+void DosGetTime(uint8_t* hour, uint8_t* minute, uint8_t* second, uint8_t* hundredths);
+
 void DosSetCriticalVector(CriticalHandler handler);  // 25h, INT 24h
 void DosSetBreakVector(BreakHandler handler);        // 25h, INT 23h
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "dos/dos.h"
+#include "machine/clock.h"
 #include "machine/machine.h"
 
 namespace {
@@ -97,3 +98,19 @@ void DosCharOut(uint8_t ch) { Dos().CharOut(ch); }
 void DosDirectOut(uint8_t ch) { Dos().DirectOut(ch); }
 bool DosInputStatus() { return Dos().InputStatus(); }
 void DosExit(uint8_t code) { Dos().Exit(code); }
+
+void DosGetDate(uint16_t* year, uint8_t* month, uint8_t* day, uint8_t* weekday) {
+  machine::ClockTime t = machine::ClockNow();
+  *year = uint16_t(t.year);
+  *month = uint8_t(t.month);
+  *day = uint8_t(t.day);
+  *weekday = uint8_t(t.weekday);
+}
+
+void DosGetTime(uint8_t* hour, uint8_t* minute, uint8_t* second, uint8_t* hundredths) {
+  machine::ClockTime t = machine::ClockNow();
+  *hour = uint8_t(t.hour);
+  *minute = uint8_t(t.minute);
+  *second = uint8_t(t.second);
+  *hundredths = uint8_t(t.hundredths);
+}

@@ -1,35 +1,53 @@
 #include "install/abort.h"
 
+#include <cstdio>
+
 #include "dos/dos.h"
 #include "dos/heap.h"
+#include "dos/run_end.h"
 #include "install/state.h"
 #include "tui/printf.h"
 #include "tui/text.h"
 #include "tui/video.h"
 
+namespace {
+
+constexpr size_t kNoteSize = 200;
+
+}  // namespace
+
 void AbortInstall(int errorClass, const char* text) {
   ScrollWindow(0);
   ScrPrintf("%c%p%l", kAttrNormal, 0, 0);
+  // The same text, as one line, for the report of the run.
+  char note[kNoteSize] = "Installation aborted.";
+  const char* name = text ? text : "";
   switch (errorClass) {
     case kOutOfMemory: {
       // %d shows a 16-bit value; a larger free count shows as its largest.
       size_t available = HeapAvailable();
       int shown = available > 0x7FFF ? 0x7FFF : int(available);
       ScrPrintf("Not enough memory to complete installation! \n(%d free) (%s)", shown, text);
+      std::snprintf(note, sizeof note, "Not enough memory to complete installation! (%d free) (%s)",
+                    shown, name);
       break;
     }
     case kAccessDenied:
       ScrPrintf("Cannot copy file (%s) -- access denied.", text);
+      std::snprintf(note, sizeof note, "Cannot copy file (%s) -- access denied.", name);
       break;
     case kDiskFull:
       ScrPrintf("Cannot copy file (%s) -- out of disk space.", text);
+      std::snprintf(note, sizeof note, "Cannot copy file (%s) -- out of disk space.", name);
       break;
     case kFileNotFound:
       ScrPrintf("Cannot find file (%s).", text);
+      std::snprintf(note, sizeof note, "Cannot find file (%s).", name);
       break;
     default:
       break;
   }
+  NoteRunAborted(errorClass, note);
   ScrPrintf("\r\r%c--- Installation aborted. ---\r%z", kAttrAborted);
   ShowCursor();
   DosExit(uint8_t(errorClass));
@@ -62,6 +80,7 @@ void FinishInstall() {
   }
   ScrPrintf("%z");
   ShowCursor();
+  NoteRunComplete();
   DosExit(0);
 }
 

@@ -1,8 +1,10 @@
 #include <cstdio>
+#include <string>
 
 #include "install/main_sequence.h"
 #include "machine/command_line.h"
 #include "machine/machine.h"
+#include "machine/report/run_report.h"
 
 int main(int argc, char** argv) {
   machine::CommandLine cl = machine::ParseCommandLine(argc, argv);
@@ -19,5 +21,13 @@ int main(int argc, char** argv) {
                  cl.error.c_str());
     return 64;
   }
-  return machine::Run(cl.config, InstallerMain);
+  std::string reportError;
+  if (!machine::CheckReportPath(cl.config.reportFile, &reportError)) {
+    std::fprintf(stderr, "tarninst: %s\n", reportError.c_str());
+    return 64;
+  }
+  machine::RunReport report(cl.config);
+  int status = machine::Run(cl.config, InstallerMain);
+  report.Write(status);
+  return status;
 }

@@ -287,7 +287,8 @@ const Option kOptions[] = {
              "65 a failed expect, 70 internal error, 75 key script ran out,\n"
              "129/143 an interactive run ended by SIGHUP/SIGTERM.\n"
              "\n"
-             "Machine keys: F12 or Ctrl-] disk menu, Ctrl-F4 or Ctrl-\\ next disks."},
+             "Machine keys: F12 or Ctrl-] disk menu, Ctrl-F4 or Ctrl-\\ next disks,\n"
+             "Alt-F12 save the screen as tarninst-N.png and .txt."},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "machine/dos/dos_path.h"
 #include "machine/frontend/status_line.h"
 #include "machine/machine.h"
+#include "machine/report/run_log.h"
 #include "machine/text.h"
 
 namespace machine {
@@ -121,11 +122,21 @@ std::string WantedDiskText(const DiskRequest& request) {
 
 void AnnounceWantedDisk(Machine& machine, const DiskRequest& request) {
   machine.wantedDisk = request;
-  if (!machine.config.autoDisks || request.kind == DiskWant::kNone) return;
+  if (request.kind == DiskWant::kNone) {
+    TheRunLog().PromptEnded();
+    return;
+  }
+  std::string shown = WantedDiskText(request);
+  TheRunLog().PromptStarted(request.drive, shown.substr(0, shown.rfind(" in ")),
+                            request.kind == DiskWant::kLabel ? request.label : std::string());
+  if (!machine.config.autoDisks) return;
   FloppyDrive* drive = machine.drives.Floppy(request.drive);
   if (!drive) return;
   int index = FindWantedMedium(*drive, machine.dos, request);
-  if (index >= 0 && index != drive->inDrive) machine.drives.Insert(request.drive, index);
+  if (index >= 0 && index != drive->inDrive) {
+    machine.drives.Insert(request.drive, index);
+    TheRunLog().DiskChanged(request.drive, DiskHow::kAuto);
+  }
 }
 
 }  // namespace machine

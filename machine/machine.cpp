@@ -2,13 +2,16 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
 
+#include "machine/clock.h"
 #include "machine/frontend/key_script_file.h"
 #include "machine/media/open_medium.h"
+#include "machine/report/run_log.h"
 
 namespace machine {
 namespace {
@@ -43,6 +46,11 @@ Machine::Machine(const MachineConfig& cfg)
       video(memory, cfg.display, cfg.mode),
       keyboard(presenter),
       dos(memory, drives, keyboard, config, presenter) {
+  TheRunLog().Reset(config.floppies);
+  // New images take their serial numbers from the clock, so it is set first.
+  std::string clockError;
+  if (!SetClockFor(config.clock, std::getenv("SOURCE_DATE_EPOCH"), &clockError))
+    throw SetupError(clockError);
   drives.AddFloppy('A', OpenBox(config.boxA));
   if (config.floppies >= 2) drives.AddFloppy('B', OpenBox(config.boxB));
   drives.SetPhantomB(config.floppies < 2);
@@ -57,6 +65,7 @@ Machine::Machine(const MachineConfig& cfg)
 }
 
 Machine::~Machine() {
+  TheRunLog().MachineEnds(*this);
   if (current == this) current = nullptr;
 }
 
@@ -101,6 +110,7 @@ void RemoveDirs(const std::vector<std::filesystem::path>& dirs) {
 
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "tarninst: %s\n", message.c_str());
+  TheRunLog().Message(message);
   return 64;
 }
 
@@ -143,6 +153,7 @@ int Run(const MachineConfig& config, int (*program)(int argc, char** argv)) {
   } catch (const std::exception& e) {
     m->presenter->Finish(70);
     std::fprintf(stderr, "tarninst: internal error: %s\n", e.what());
+    TheRunLog().Message(std::string("internal error: ") + e.what());
     return 70;
   }
   m->presenter->Finish(status);

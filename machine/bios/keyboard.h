@@ -19,6 +19,19 @@ class Keyboard {
   // presenter is the machine's, which is set once the machine runs.
   explicit Keyboard(const std::unique_ptr<Presenter>& presenter) : presenter_(presenter) {}
 
+  // Hears what a key script would have to type to replay the run.
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    // A key the program took by waiting for it, or from the buffer without
+    // looking first: a scripted key arrives at the wait that reads it.
+    virtual void KeyTaken(uint16_t key) = 0;
+    // Ctrl-Break, while the program waited for a key or while it worked.
+    virtual void BreakTyped(bool atWait) = 0;
+  };
+
+  void SetListener(Listener* listener) { listener_ = listener; }
+
   // AH=00h: waits for a key and takes it from the buffer.
   uint16_t ReadKey();
   // AH=01h: the key waiting in the buffer, without taking it.
@@ -42,6 +55,9 @@ class Keyboard {
   const std::unique_ptr<Presenter>& presenter_;
   std::deque<uint16_t> buffer_;
   bool breakPending_ = false;
+  Listener* listener_ = nullptr;
+  bool peeked_ = false;   // the program saw the first key waiting
+  bool waiting_ = false;  // inside the presenter's wait for a key
 };
 
 }  // namespace machine

@@ -3,6 +3,7 @@
 
 #include "machine/dos/dos_kernel.h"
 #include "machine/memory.h"
+#include "machine/report/run_log.h"
 
 namespace machine {
 
@@ -42,17 +43,20 @@ int DosKernel::Open(std::string_view name, int mode) {
   if (FreeHandle() < 0) return Failed(DosError::kTooManyOpenFiles);
   std::unique_ptr<MediumFile> file;
   std::shared_ptr<Medium> medium;
+  DosPath path;
   Status s = OnDrive(
       p.drive, access != 0,
       [&](Medium& m) {
-        DosPath path;
         Status r = Resolve(m, p, &path);
         if (!r.ok()) return r;
         return m.OpenExisting(path, access != 0, &file);
       },
       nullptr, &medium);
   if (!Succeeded(s)) return -1;
-  return Install(p.drive, std::move(medium), std::move(file), access);
+  const Medium* opened = medium.get();
+  int h = Install(p.drive, std::move(medium), std::move(file), access);
+  if (access != 0) TheRunLog().HandleOpened(h, p.drive, opened, std::move(path), false);
+  return h;
 }
 
 int DosKernel::Create(std::string_view name, uint8_t attr) {
@@ -62,10 +66,10 @@ int DosKernel::Create(std::string_view name, uint8_t attr) {
   if (FreeHandle() < 0) return Failed(DosError::kTooManyOpenFiles);
   std::unique_ptr<MediumFile> file;
   std::shared_ptr<Medium> medium;
+  DosPath path;
   Status s = OnDrive(
       p.drive, true,
       [&](Medium& m) {
-        DosPath path;
         Status r = Resolve(m, p, &path);
         if (!r.ok()) return r;
         if (path.empty()) return Status::Fail(DosError::kAccessDenied);
@@ -80,7 +84,10 @@ int DosKernel::Create(std::string_view name, uint8_t attr) {
       },
       nullptr, &medium);
   if (!Succeeded(s)) return -1;
-  return Install(p.drive, std::move(medium), std::move(file), 2);
+  const Medium* made = medium.get();
+  int h = Install(p.drive, std::move(medium), std::move(file), 2);
+  TheRunLog().HandleOpened(h, p.drive, made, std::move(path), true);
+  return h;
 }
 
 bool DosKernel::Close(int handle) {
@@ -94,6 +101,7 @@ bool DosKernel::Close(int handle) {
   else
     s = f->file->Close();
   files_[handle].reset();
+  TheRunLog().HandleClosed(handle);
   return Succeeded(s);
 }
 
@@ -121,6 +129,7 @@ int32_t DosKernel::Write(int handle, const uint8_t* src, uint16_t count) {
       f->letter, true, [&](Medium&) { return f->file->Write(f->pos, src, count, &put); },
       f->medium.get());
   if (!Succeeded(s)) return -1;
+  if (put > 0 || count == 0) TheRunLog().HandleWritten(handle);
   f->pos += put;
   bytesWritten_ += put;
   return int32_t(put);

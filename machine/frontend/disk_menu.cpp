@@ -7,6 +7,8 @@
 #include "machine/frontend/status_line.h"
 #include "machine/media/floppy_format.h"
 #include "machine/media/open_medium.h"
+#include "machine/report/run_log.h"
+#include "machine/report/sha256.h"
 #include "machine/text.h"
 
 namespace machine {
@@ -78,11 +80,15 @@ bool ApplyDiskMenuItem(DriveTable& drives, char letter, const DiskMenuItem& item
   }
   switch (item.kind) {
     case DiskMenuItem::Kind::kInsert:
-      if (drives.Insert(letter, item.index)) return true;
+      if (drives.Insert(letter, item.index)) {
+        TheRunLog().DiskChanged(letter, DiskHow::kUser);
+        return true;
+      }
       *error = "no such medium in the box";
       return false;
     case DiskMenuItem::Kind::kEject:
       drives.Eject(letter);
+      TheRunLog().DiskChanged(letter, DiskHow::kUser);
       return true;
     case DiskMenuItem::Kind::kNewDisk:
       break;
@@ -101,6 +107,8 @@ bool ApplyDiskMenuItem(DriveTable& drives, char letter, const DiskMenuItem& item
   if (!medium) return false;
   f->box.push_back({mediumSpec, std::move(medium)});
   f->inDrive = int(f->box.size()) - 1;
+  TheRunLog().MediumMade(mediumSpec.path);
+  TheRunLog().DiskChanged(letter, DiskHow::kUser);
   return true;
 }
 
@@ -118,8 +126,12 @@ bool InsertPathMedium(DriveTable& drives, char letter, const std::string& typed,
     *error = "give the path of an image file or a directory";
     return false;
   }
-  for (size_t i = 0; i < f->box.size(); ++i)
-    if (f->box[i].mediumSpec.path == path) return drives.Insert(letter, int(i));
+  for (size_t i = 0; i < f->box.size(); ++i) {
+    if (f->box[i].mediumSpec.path != path) continue;
+    if (!drives.Insert(letter, int(i))) return false;
+    TheRunLog().DiskChanged(letter, DiskHow::kUser);
+    return true;
+  }
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     *error = ShownHostName(path) + ": no such file or directory";
@@ -132,10 +144,14 @@ bool InsertPathMedium(DriveTable& drives, char letter, const std::string& typed,
   MediumSpec mediumSpec;
   mediumSpec.path = path;
   mediumSpec.format = NewDiskFormat(drives, letter);
+  // The report tells whether the run changed the image.
+  std::string hashBefore = S_ISREG(st.st_mode) ? Sha256OfFile(path) : std::string();
   std::shared_ptr<Medium> medium = OpenFloppyMedium(mediumSpec, error);
   if (!medium) return false;
   f->box.push_back({mediumSpec, std::move(medium)});
   f->inDrive = int(f->box.size()) - 1;
+  TheRunLog().MediumTyped(mediumSpec.path, std::move(hashBefore));
+  TheRunLog().DiskChanged(letter, DiskHow::kUser);
   return true;
 }
 
@@ -145,6 +161,7 @@ void CycleMedia(DriveTable& drives) {
     int n = f ? int(f->box.size()) : 0;
     if (n < 2) continue;
     drives.Insert(letter, f->inDrive < 0 ? 0 : (f->inDrive + 1) % n);
+    TheRunLog().DiskChanged(letter, DiskHow::kUser);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "machine/frontend/key_recorder.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/frontend/script_presenter.h"
 #include "machine/frontend/terminal_presenter.h"
@@ -17,8 +18,16 @@ void PrintFinalScreen(const Video& video) {
 }
 
 std::unique_ptr<Presenter> MakePresenter(Machine& machine, std::string* error) {
-  if (!machine.config.keysFile.empty()) return ScriptPresenter::Make(machine, error);
-  return TerminalPresenter::Make(machine, error);
+  std::unique_ptr<Presenter> p;
+  if (!machine.config.keysFile.empty())
+    p = ScriptPresenter::Make(machine, error);
+  else
+    p = TerminalPresenter::Make(machine, error);
+  if (!p || machine.config.recordKeysFile.empty()) return p;
+  std::unique_ptr<KeyRecorder> recorder =
+      KeyRecorder::Open(machine, machine.config.recordKeysFile, error);
+  if (!recorder) return nullptr;
+  return std::make_unique<RecordingPresenter>(machine, std::move(p), std::move(recorder));
 }
 
 }  // namespace machine

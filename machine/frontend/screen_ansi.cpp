@@ -3,6 +3,7 @@
 #include "machine/frontend/cp437.h"
 #include "machine/frontend/pc_palette.h"
 #include "machine/frontend/screen_cells.h"
+#include "machine/frontend/utf8.h"
 
 namespace machine {
 namespace {
@@ -17,36 +18,6 @@ void AppendRgb(std::string* out, const Rgb& c) {
   AppendNumber(out, c.g);
   *out += ';';
   AppendNumber(out, c.b);
-}
-
-// UTF-8 as code points, control characters and bad bytes as '?'.
-std::vector<char32_t> CodePoints(const std::string& s) {
-  std::vector<char32_t> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80             ? 0
-                : (b & 0xE0) == 0xC0 ? 1
-                : (b & 0xF0) == 0xE0 ? 2
-                : (b & 0xF8) == 0xF0 ? 3
-                                     : -1;
-    char32_t v = extra <= 0 ? b : char32_t(b & (0x3F >> extra));
-    bool good = extra >= 0 && i + size_t(extra) < s.size();
-    for (int k = 1; good && k <= extra; ++k) {
-      unsigned char c = static_cast<unsigned char>(s[i + size_t(k)]);
-      good = (c & 0xC0) == 0x80;
-      v = (v << 6) | (c & 0x3F);
-    }
-    if (!good) {
-      out.push_back(U'?');
-      ++i;
-      continue;
-    }
-    i += size_t(extra) + 1;
-    bool control = v < 0x20 || (v >= 0x7F && v < 0xA0) || v > 0x10FFFF;
-    out.push_back(control ? U'?' : v);
-  }
-  return out;
 }
 
 }  // namespace
@@ -123,7 +94,7 @@ std::string AnsiScreenUpdater::Update(const Video& video, const std::string& sta
       Put(&out, row, col, Cp437ToUnicode(cell.ch), cell.attr);
     }
   }
-  std::vector<char32_t> line = CodePoints(status);
+  std::u32string line = ShownCharacters(status);
   line.resize(kCols, U' ');
   for (int col = 0; col < kCols; ++col)
     Put(&out, Video::kRows, col, line[size_t(col)], kStatusAttr);

@@ -9,6 +9,7 @@
 #include "machine/frontend/key_script_file.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/machine.h"
+#include "machine/report/run_log.h"
 #include "machine/text.h"
 
 namespace machine {
@@ -97,6 +98,7 @@ bool ScriptPresenter::Check(std::string* error) {
 void ScriptPresenter::Fail(int status, const std::string& message) {
   // Said at the end, below the final screen that a terminal is left with.
   failure_ = message;
+  TheRunLog().Message(message);
   Terminate(status);
 }
 
@@ -120,9 +122,11 @@ void ScriptPresenter::WaitForKey() {
         return;
       case KeyAction::Kind::kInsert:
         machine_.drives.Insert(a.drive, medium);
+        TheRunLog().DiskChanged(a.drive, DiskHow::kScript);
         break;
       case KeyAction::Kind::kEject:
         machine_.drives.Eject(a.drive);
+        TheRunLog().DiskChanged(a.drive, DiskHow::kScript);
         break;
       case KeyAction::Kind::kExpect:
         if (ScreenText(machine_.video, false).find(a.text) == std::string::npos) {
@@ -165,6 +169,8 @@ void ScriptPresenter::Finish(int) {
         ScreenText(machine_.video, false).find(a.text) == std::string::npos) {
       std::fprintf(stderr, "tarninst: %s:%d: the final screen does not show \"%s\"\n",
                    name_.c_str(), a.line, a.text.c_str());
+      TheRunLog().Message(name_ + ":" + std::to_string(a.line) +
+                          ": the final screen does not show \"" + a.text + "\"");
       finalExpectFailed_ = true;
     }
   }

@@ -16,6 +16,7 @@
 #include "machine/frontend/terminal_screen.h"
 #include "machine/frontend/terminal_signals.h"
 #include "machine/machine.h"
+#include "machine/report/run_log.h"
 
 namespace machine {
 namespace {
@@ -80,7 +81,9 @@ struct TerminalPresenter::Impl {
   // shown, with 128 and the signal's number.
   [[noreturn]] void End() {
     int sig = terminal_signals::Termination();
-    Terminate(128 + (sig ? sig : SIGHUP));
+    if (!sig) sig = SIGHUP;
+    TheRunLog().Message(std::string("ended by ") + (sig == SIGTERM ? "SIGTERM" : "SIGHUP"));
+    Terminate(128 + sig);
   }
 
   // One key event: typed into the BIOS buffer, or the machine's own; true

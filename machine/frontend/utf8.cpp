@@ -54,7 +54,7 @@ std::u32string ShownCharacters(std::string_view s) {
       continue;
     }
     i += size_t(extra) + 1;
-    out += (v < 0x20 || (v >= 0x7F && v < 0xA0)) ? U'?' : v;
+    out += (v < 0x20 || (v >= 0x7F && v < 0xA0) || v > 0x10FFFF) ? U'?' : v;
   }
   return out;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/clock.h"
 #include "machine/media/host_errors.h"
 #include "machine/text.h"
 
@@ -221,6 +222,7 @@ Status DirFile::Write(uint32_t pos, const uint8_t* src, uint32_t len, uint32_t* 
   *put = 0;
   if (!fd_.valid()) return Status::Fail(DosError::kInvalidHandle);
   if (!forWrite_) return Status::Fail(DosError::kAccessDenied);
+  written_ = true;
   uint64_t size = state_->size;
   uint64_t limit = space_ ? std::min(kMaxDosSize, space_->MaxSize(size)) : kMaxDosSize;
   if (len == 0) {
@@ -287,6 +289,11 @@ Status DirFile::Close() {
   Status result = Flush();
   held_.reset();
   Unreserve();
+  // A fixed machine clock, not the host's, dates what this handle wrote.
+  if (!timeSet_ && written_ && ClockFixed()) {
+    PackDosStamp(ClockNow(), &date_, &time_);
+    timeSet_ = true;
+  }
   if (timeSet_) {
     struct timespec times[2] = {{0, UTIME_OMIT}, FromDosTime(date_, time_)};
     if (::futimens(fd_.get(), times) != 0 && result.ok()) result = HostError(errno, HostOp::kWrite);

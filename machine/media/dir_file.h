@@ -53,6 +53,9 @@ class DirFile final : public MediumFile {
 
   // Writes what this handle holds back to the host and ends its run.
   Status Flush();
+  // The file was made or emptied through this handle: it takes the machine's
+  // time at close, as a written one does.
+  void StampOnClose() { written_ = true; }
   // At close the descriptor goes to spares, under the file's host name, when
   // they still stand for its directory.
   void KeepFdIn(std::weak_ptr<SpareFds> spares, std::string hostName) {
@@ -89,6 +92,7 @@ class DirFile final : public MediumFile {
   std::shared_ptr<DirSpace> space_;
   struct timespec openTime_;
   bool timeSet_ = false;
+  bool written_ = false;
   uint16_t date_ = 0;
   uint16_t time_ = 0;
   // Held data: file bytes [heldPos_, heldPos_ + heldLen_) at the same offsets

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "machine/clock.h"
 #include "machine/media/dir_medium_impl.h"
 #include "machine/media/dos_name.h"
 #include "machine/media/host_errors.h"
@@ -149,6 +150,7 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
     return HostError(errno, HostOp::kCreate);
   auto file =
       std::make_unique<DirFile>(std::move(fd), true, false, std::move(state), space_, st.st_mtim);
+  file->StampOnClose();
   file->KeepFdIn(parent->spares(), host);
   *out = std::move(file);
   return Status::Ok();
@@ -176,7 +178,21 @@ Status DirMedium::MakeDir(const DosPath& path) {
     return HostError(err, HostOp::kCreate);
   }
   parent->Added({host, host, true});
+  if (ClockFixed()) {
+    MadeDir made{UniqueFd(::fcntl(parent->fd(), F_DUPFD_CLOEXEC, 0)), host};
+    PackDosStamp(ClockNow(), &made.date, &made.time);
+    if (made.parent.valid()) madeDirs_.push_back(std::move(made));
+  }
   return Status::Ok();
+}
+
+// Files added to a directory move its host time on; one made in the run
+// keeps the machine's time of its making once the run is over.
+DirMedium::~DirMedium() {
+  for (const MadeDir& d : madeDirs_) {
+    struct timespec times[2] = {{0, UTIME_OMIT}, FromDosTime(d.date, d.time)};
+    ::utimensat(d.parent.get(), d.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  }
 }
 
 // Room on a floppy for a new entry of a directory at depth (0: the root),

@@ -24,6 +24,7 @@ namespace machine {
 class DirMedium final : public Medium {
  public:
   DirMedium(const DirMediumOptions& options, UniqueFd root);
+  ~DirMedium() override;
 
   // Reads the root directory, which must be readable.
   Status Init();
@@ -83,6 +84,14 @@ class DirMedium final : public Medium {
   std::optional<std::string> label_;
   std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileState>> open_;
   std::vector<std::weak_ptr<FileState>> unkeyed_;  // made here, not yet in open_
+  // Directories made with a fixed clock, dated once the run is over.
+  struct MadeDir {
+    UniqueFd parent;
+    std::string name;
+    uint16_t date = 0;
+    uint16_t time = 0;
+  };
+  std::vector<MadeDir> madeDirs_;
 };
 
 }  // namespace machine

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 
+#include "machine/clock.h"
 #include "machine/little_endian.h"
 
 namespace machine {
@@ -155,13 +155,6 @@ void RawDirEntry::SetName11(const std::string& fcb11) {
   if (name[0] == 0xE5) name[0] = 0x05;
 }
 
-void NowDosStamp(uint16_t* date, uint16_t* time) {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
-  *date = uint16_t((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
-  *time = uint16_t(tm.tm_hour << 11 | tm.tm_min << 5 | std::min(tm.tm_sec, 59) / 2);
-}
+void NowDosStamp(uint16_t* date, uint16_t* time) { PackDosStamp(ClockNow(), date, time); }
 
 }  // namespace machine

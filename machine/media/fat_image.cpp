@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
+#include "machine/clock.h"
 #include "machine/media/fat_layout.h"
 #include "machine/media/fat_medium.h"
 #include "machine/media/sector_device.h"
@@ -38,7 +38,7 @@ int WriteAll(int fd, const uint8_t* bytes, size_t size) {
 
 bool CreateFatImage(const std::string& path, const FloppyFormat& format, std::string* error) {
   // DOS FORMAT draws the serial number from the clock.
-  uint32_t serial = uint32_t(std::time(nullptr));
+  uint32_t serial = VolumeSerialAt(ClockNow());
   size_t total = size_t(format.totalSectors) * kSectorBytes;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {

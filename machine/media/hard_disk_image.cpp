@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
+#include "machine/clock.h"
 #include "machine/media/fat_medium.h"
 #include "machine/media/sector_device.h"
 
@@ -106,7 +106,7 @@ bool CreateHardDiskImage(const std::string& path, uint64_t bytes, std::string* e
   std::vector<uint8_t> mbr(kSectorBytes, 0);
   WritePartitionEntry(mbr.data(), 0, plan.partition);
   // DOS FORMAT draws the serial number from the clock.
-  std::vector<uint8_t> system = FormatSystemArea(plan.volume, uint32_t(std::time(nullptr)));
+  std::vector<uint8_t> system = FormatSystemArea(plan.volume, VolumeSerialAt(ClockNow()));
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     *error = errno == EEXIST ? "medium " + path + " already exists; `new` never overwrites a file"

@@ -12,6 +12,19 @@ bool WriteDemoDisks(const std::string& dir) {
   return status == 0;
 }
 
+const char* const kDemoOntoC = R"(
+  Enter
+  expect "C:\TARN3" Enter
+  expect "The directory, C:\TARN3, does not exist." Y
+  expect "Place Printer Disk in drive A:" insert A: 2 Enter
+  expect "Select Printer" Enter
+  expect "Would you like to select additional printers? (Y/N):" N
+  expect "Place Utilities Disk in drive A:" insert A: 3 Enter
+  expect "Would you like these sample files copied? (Y/N):" Y
+  expect "Place Sample Disk in drive A:" insert A: 4 Enter
+  expect "Would you like to view the README file? (Y/N):" N
+)";
+
 std::vector<std::string> DemoSourceArgs(const std::string& demo) {
   return {"-A", demo + "/program,label=PROGRAM", "-A", demo + "/printer,label=PRINTER",
           "-A", demo + "/utility,label=UTILITY", "-A", demo + "/sample,label=SAMPLE"};

@@ -99,6 +99,10 @@ void ExtractImage(const std::string& image, const std::string& dir);
 // false when the generator is missing or fails.
 bool WriteDemoDisks(const std::string& dir);
 
+// The keys of the demo installation onto C:\TARN3 from the four disks of drive A:
+// (box positions 1 to 4): one printer, the samples, no README.
+extern const char* const kDemoOntoC;
+
 // The four demo source disks as directory media of drive A:, in the order
 // PROGRAM, PRINTER, UTILITY, SAMPLE (box positions 1 to 4).
 std::vector<std::string> DemoSourceArgs(const std::string& demo);

@@ -12,19 +12,6 @@ namespace {
 using testing_support::RunBinary;
 using testing_support::TempDir;
 
-const char* const kInstallKeys = R"(
-  Enter
-  expect "C:\TARN3" Enter
-  expect "The directory, C:\TARN3, does not exist." Y
-  expect "Place Printer Disk in drive A:" insert A: 2 Enter
-  expect "Select Printer" Enter
-  expect "Would you like to select additional printers? (Y/N):" N
-  expect "Place Utilities Disk in drive A:" insert A: 3 Enter
-  expect "Would you like these sample files copied? (Y/N):" Y
-  expect "Place Sample Disk in drive A:" insert A: 4 Enter
-  expect "Would you like to view the README file? (Y/N):" N
-)";
-
 std::string Sh(const std::string& command, int* status) {
   return e2e::RunCommand({"sh", "-c", command + " 2>&1"}, status);
 }
@@ -55,7 +42,7 @@ class HardDiskImages : public ::testing::Test {
   ::testing::AssertionResult Install(const std::string& disk) {
     std::vector<std::string> args = e2e::DemoSourceArgs(demo_);
     args.insert(args.end(), {"-C", disk});
-    auto run = RunBinary(work_, args, kInstallKeys);
+    auto run = RunBinary(work_, args, e2e::kDemoOntoC);
     ::testing::AssertionResult ended = e2e::EndedWith(run, 0);
     if (ended && e2e::ScreenRow(run.screen, 0) != "--- Installation complete. ---")
       return ::testing::AssertionFailure() << run.screen;
@@ -103,7 +90,7 @@ TEST_F(HardDiskImages, DemoOntoNewImagesOfEitherFatType) {
     // The image exists now: new never writes over it.
     std::vector<std::string> args = e2e::DemoSourceArgs(demo_);
     args.insert(args.end(), {"-C", disk + ",new,size=" + c.size});
-    auto again = RunBinary(work_, args, kInstallKeys);
+    auto again = RunBinary(work_, args, e2e::kDemoOntoC);
     EXPECT_EQ(again.status, 64);
     EXPECT_NE(again.stderrText.find("already exists"), std::string::npos) << again.stderrText;
   }

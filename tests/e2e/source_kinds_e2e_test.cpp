@@ -15,19 +15,6 @@ namespace {
 using testing_support::RunBinary;
 using testing_support::TempDir;
 
-const char* const kInstallKeys = R"(
-  Enter
-  expect "C:\TARN3" Enter
-  expect "The directory, C:\TARN3, does not exist." Y
-  expect "Place Printer Disk in drive A:" insert A: 2 Enter
-  expect "Select Printer" Enter
-  expect "Would you like to select additional printers? (Y/N):" N
-  expect "Place Utilities Disk in drive A:" insert A: 3 Enter
-  expect "Would you like these sample files copied? (Y/N):" Y
-  expect "Place Sample Disk in drive A:" insert A: 4 Enter
-  expect "Would you like to view the README file? (Y/N):" N
-)";
-
 struct Input {
   std::string bytes;
   std::time_t mtime;
@@ -72,7 +59,7 @@ TEST(SourceKinds, TheProgramDiskInEveryFormEndsAsFromTheRawImage) {
     args[1] = path + c.suffix;
     std::string dest = work.Sub(std::string("c-") + c.file);
     args.insert(args.end(), {"-C", dest});
-    auto run = RunBinary(work, args, kInstallKeys);
+    auto run = RunBinary(work, args, e2e::kDemoOntoC);
     ASSERT_TRUE(e2e::EndedWith(run, 0));
     EXPECT_EQ(e2e::ScreenRow(run.screen, 0), "--- Installation complete. ---");
     EXPECT_TRUE(

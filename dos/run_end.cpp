@@ -1,0 +1,20 @@
+#include "dos/run_end.h"
+
+#include <cstring>
+#include <string>
+
+#include "machine/report/run_log.h"
+
+namespace {
+
+// The texts come from the program's own buffers; none is longer than a line.
+constexpr size_t kMaxMessage = 200;
+
+}  // namespace
+
+void NoteRunComplete() { machine::TheRunLog().Completed(); }
+
+void NoteRunAborted(int errorClass, const char* message) {
+  std::string text = message ? std::string(message, strnlen(message, kMaxMessage)) : std::string();
+  machine::TheRunLog().Aborted(errorClass, text);
+}

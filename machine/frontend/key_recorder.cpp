@@ -1,0 +1,195 @@
+#include "machine/frontend/key_recorder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "machine/bios/pc_keys.h"
+#include "machine/frontend/cp437.h"
+#include "machine/frontend/screen_file.h"
+#include "machine/machine.h"
+
+namespace machine {
+namespace {
+
+constexpr const char* kNames[] = {
+    "Enter", "Esc",  "Tab",  "Backspace", "Up",  "Down",      "Left",     "Right",  "Home",
+    "End",   "PgUp", "PgDn", "Ins",       "Del", "Ctrl-Home", "Ctrl-End", "Ctrl-C",
+};
+
+std::string BaseName(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  size_t cut = p.find_last_of('/');
+  return cut == std::string::npos ? p : p.substr(cut + 1);
+}
+
+// A name a script can give as one bare token.
+bool PlainToken(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7F || c == '"' || c == '#') return false;
+  }
+  return true;
+}
+
+// How an insert names medium index of the box: its file name when that is
+// unique and plain, else its position.
+std::string MediumName(const FloppyDrive& drive, int index) {
+  std::string name = BaseName(drive.box[size_t(index)].mediumSpec.path);
+  int same = 0;
+  for (const BoxMedium& b : drive.box)
+    if (BaseName(b.mediumSpec.path) == name) ++same;
+  bool digits = name.find_first_not_of("0123456789") == std::string::npos;
+  if (same == 1 && PlainToken(name) && !digits) return name;
+  return std::to_string(index + 1);
+}
+
+// The runs of plain ASCII of a row, blanks trimmed.
+std::vector<std::string> Segments(const std::string& row) {
+  std::vector<std::string> out;
+  std::string cur;
+  auto flush = [&] {
+    size_t a = cur.find_first_not_of(' ');
+    size_t b = cur.find_last_not_of(' ');
+    if (a != std::string::npos) out.push_back(cur.substr(a, b - a + 1));
+    cur.clear();
+  };
+  for (char c : row) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7F && c != '"')
+      cur += c;
+    else
+      flush();
+  }
+  flush();
+  return out;
+}
+
+}  // namespace
+
+std::string KeyToken(uint16_t key) {
+  for (const char* name : kNames)
+    if (NamedKey(name) == key) return name;
+  for (int n = 1; n <= 12; ++n)
+    if (FunctionKey(n) == key) return "F" + std::to_string(n);
+  for (char c = 'A'; c <= 'Z'; ++c)
+    if (AltKey(c) == key) return std::string("Alt-") + c;
+  char c = char(key & 0xFF);
+  unsigned char u = static_cast<unsigned char>(c);
+  if (u == ' ' && KeyForChar(' ') == key) return "\" \"";
+  if (u == '#' && KeyForChar('#') == key) return "\"#\"";
+  if (u > 0x20 && u < 0x7F && c != '"' && KeyForChar(c) == key) return std::string(1, c);
+  if (u >= 0x80 && (key >> 8) == 0) {
+    char32_t cp = Cp437ToUnicode(u);
+    if (KeyForCodePoint(cp) == key) {
+      std::string text = "\"";
+      AppendUtf8(&text, cp);
+      return text + "\"";
+    }
+  }
+  return {};
+}
+
+std::string ExpectText(const std::string& screen, const std::string& previous) {
+  if (screen == previous) return {};
+  std::string best, bestNew;
+  std::istringstream rows(screen);
+  std::string row;
+  while (std::getline(rows, row)) {
+    for (const std::string& s : Segments(row)) {
+      if (s.size() > best.size()) best = s;
+      if (s.size() > bestNew.size() && previous.find(s) == std::string::npos) bestNew = s;
+    }
+  }
+  return bestNew.empty() ? best : bestNew;
+}
+
+std::unique_ptr<KeyRecorder> KeyRecorder::Open(Machine& machine, const std::string& path,
+                                               std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    *error = "cannot write the key script " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  std::unique_ptr<KeyRecorder> r(new KeyRecorder(machine, f));
+  r->Line("# a run of tarninst, recorded with --record-keys; replay it with --keys");
+  return r;
+}
+
+KeyRecorder::~KeyRecorder() {
+  if (file_) std::fclose(file_);
+}
+
+void KeyRecorder::Line(const std::string& text) {
+  std::fputs(text.c_str(), file_);
+  std::fputc('\n', file_);
+  std::fflush(file_);
+}
+
+void KeyRecorder::Expect() {
+  std::string screen = ScreenText(machine_.video, false);
+  std::string text = ExpectText(screen, lastScreen_);
+  lastScreen_ = screen;
+  if (!text.empty()) Line("expect \"" + text + "\"");
+}
+
+void KeyRecorder::KeyTaken(uint16_t key) {
+  Expect();
+  std::string token = KeyToken(key);
+  if (token.empty()) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", key);
+    Line(std::string("# key ") + hex + "h has no token in a key script");
+    return;
+  }
+  Line(token);
+}
+
+void KeyRecorder::BreakTyped(bool atWait) {
+  if (atWait) Expect();
+  Line("Ctrl-Break");
+}
+
+void KeyRecorder::DiskChanged(char drive, DiskHow how) {
+  // A replay with --auto-disks makes the machine's own changes again.
+  if (how == DiskHow::kAuto) return;
+  const FloppyDrive* f = machine_.drives.Floppy(drive);
+  if (!f) return;
+  if (f->inDrive < 0 || f->inDrive >= int(f->box.size())) {
+    Line(std::string("eject ") + drive + ":");
+    return;
+  }
+  const MediumSpec& spec = f->box[size_t(f->inDrive)].mediumSpec;
+  if (TheRunLog().MadeInRun(spec.path))
+    Line("# a new disk of the disk menu: give -" + std::string(1, drive) + " " + spec.path +
+         " to replay");
+  else if (TheRunLog().TypedInRun(spec.path))
+    Line("# a disk put in by its path in the disk menu: give -" + std::string(1, drive) + " " +
+         spec.path + " to replay");
+  Line(std::string("insert ") + drive + ": " + MediumName(*f, f->inDrive));
+}
+
+void KeyRecorder::Finished() { Expect(); }
+
+RecordingPresenter::RecordingPresenter(Machine& machine, std::unique_ptr<Presenter> inner,
+                                       std::unique_ptr<KeyRecorder> recorder)
+    : machine_(machine), inner_(std::move(inner)), recorder_(std::move(recorder)) {
+  machine_.keyboard.SetListener(recorder_.get());
+  KeyRecorder* r = recorder_.get();
+  TheRunLog().SetDiskListener([r](char drive, DiskHow how) { r->DiskChanged(drive, how); });
+}
+
+RecordingPresenter::~RecordingPresenter() {
+  machine_.keyboard.SetListener(nullptr);
+  TheRunLog().SetDiskListener(nullptr);
+}
+
+void RecordingPresenter::Finish(int status) {
+  recorder_->Finished();
+  inner_->Finish(status);
+}
+
+}  // namespace machine

@@ -1,0 +1,139 @@
+#include "machine/report/run_log.h"
+
+#include <algorithm>
+
+#include "machine/machine.h"
+
+namespace machine {
+namespace {
+
+// B: on a one-floppy machine is A:'s drive.
+char PhysicalDrive(char letter, int floppies) {
+  if (letter == 'B' && floppies < 2) return 'A';
+  return letter;
+}
+
+std::string LabelOf(Medium& m) {
+  std::string label;
+  bool present = false;
+  if (!m.GetLabel(&label, &present).ok() || !present) return {};
+  while (!label.empty() && label.back() == ' ') label.pop_back();
+  return label;
+}
+
+}  // namespace
+
+const char* DiskHowName(DiskHow how) {
+  switch (how) {
+    case DiskHow::kUser:
+      return "user";
+    case DiskHow::kScript:
+      return "script";
+    case DiskHow::kAuto:
+      return "auto";
+  }
+  return "user";
+}
+
+void RunLog::Reset(int floppies) {
+  *this = RunLog();
+  floppies_ = floppies;
+}
+
+void RunLog::AddFile(char drive, const Medium* medium, const DosPath& path) {
+  for (const FileWritten& f : files_)
+    if (f.medium == medium && f.path == path) return;
+  files_.push_back({drive, medium, path});
+}
+
+void RunLog::HandleOpened(int handle, char drive, const Medium* medium, DosPath path,
+                          bool created) {
+  if (created) AddFile(drive, medium, path);
+  pending_[handle] = {drive, medium, std::move(path)};
+}
+
+void RunLog::HandleWritten(int handle) {
+  auto it = pending_.find(handle);
+  if (it == pending_.end()) return;
+  AddFile(it->second.drive, it->second.medium, it->second.path);
+}
+
+void RunLog::HandleClosed(int handle) { pending_.erase(handle); }
+
+void RunLog::PromptStarted(char drive, const std::string& wanted, const std::string& label) {
+  std::string trimmed = label;
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+  prompts_.push_back({drive, wanted, trimmed, std::nullopt});
+  promptOpen_ = true;
+}
+
+void RunLog::PromptEnded() { promptOpen_ = false; }
+
+void RunLog::DiskChanged(char drive, DiskHow how) {
+  if (diskListener_) diskListener_(drive, how);
+  if (!promptOpen_ || prompts_.empty()) return;
+  if (PhysicalDrive(prompts_.back().drive, floppies_) == PhysicalDrive(drive, floppies_))
+    prompts_.back().how = how;
+}
+
+void RunLog::MediumMade(const std::string& path) { madePaths_.push_back(path); }
+
+bool RunLog::MadeInRun(const std::string& path) const {
+  return std::find(madePaths_.begin(), madePaths_.end(), path) != madePaths_.end();
+}
+
+void RunLog::MediumTyped(const std::string& path, std::string hashBefore) {
+  typed_.emplace(path, std::move(hashBefore));
+}
+
+bool RunLog::TypedInRun(const std::string& path) const { return typed_.count(path) > 0; }
+
+std::string RunLog::TypedHashBefore(const std::string& path) const {
+  auto it = typed_.find(path);
+  return it == typed_.end() ? std::string() : it->second;
+}
+
+void RunLog::Aborted(int errorClass, std::string message) {
+  end_ = End::kAborted;
+  abortClass_ = errorClass;
+  Message(std::move(message));
+}
+
+void RunLog::Message(std::string text) {
+  if (!message_) message_ = std::move(text);
+}
+
+void RunLog::MachineEnds(const Machine& machine) {
+  machineSeen_ = true;
+  media_.clear();
+  for (char letter : machine.drives.FloppyLetters()) {
+    const FloppyDrive* f = machine.drives.Floppy(letter);
+    if (!f) continue;
+    for (const BoxMedium& b : f->box) {
+      MediumState s{letter,         b.mediumSpec,       false,
+                    b.medium.get(), LabelOf(*b.medium), machine.dos.LastWriteOn(*b.medium) > 0,
+                    false};
+      s.madeInRun =
+          std::find(madePaths_.begin(), madePaths_.end(), b.mediumSpec.path) != madePaths_.end();
+      media_.push_back(std::move(s));
+    }
+  }
+  for (char letter : machine.drives.FixedLetters()) {
+    std::shared_ptr<Medium> m = machine.drives.MediumIn(letter);
+    MediumSpec spec;
+    for (const FixedDriveSpec& f : machine.config.fixed) {
+      if (f.letter != letter) continue;
+      spec = f.medium;
+      spec.path = f.dir;
+    }
+    media_.push_back(
+        {letter, spec, true, m.get(), LabelOf(*m), machine.dos.LastWriteOn(*m) > 0, false});
+  }
+}
+
+RunLog& TheRunLog() {
+  static RunLog log;
+  return log;
+}
+
+}  // namespace machine

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "machine/config.h"
+#include "machine/media/medium.h"
+
+namespace machine {
+
+class Machine;
+
+// Who put a disk into a drive.
+enum class DiskHow { kUser, kScript, kAuto };
+const char* DiskHowName(DiskHow how);
+
+// What the report tells of a run, gathered as it goes: files written through
+// DOS, disk prompts and how they were answered, how the run ended, and the
+// media as the machine left them.
+class RunLog {
+ public:
+  struct FileWritten {
+    char drive;
+    const Medium* medium;
+    DosPath path;
+  };
+  struct Prompt {
+    char drive;
+    std::string wanted;          // as the prompt names the disk
+    std::string label;           // the label it asks for, trailing blanks removed; may be empty
+    std::optional<DiskHow> how;  // the last disk change while it waited; none when no change
+  };
+  struct MediumState {
+    char drive;
+    MediumSpec spec;  // for a fixed drive, only path
+    bool fixed = false;
+    const Medium* medium = nullptr;
+    std::string label;  // empty: none
+    bool written = false;
+    bool madeInRun = false;  // a new disk of the disk menu
+  };
+  enum class End { kUnknown, kComplete, kAborted };
+
+  // A new machine starts a new log; a one-floppy machine has B: in A:'s drive.
+  void Reset(int floppies = 2);
+
+  // A handle of the DOS kernel: made or emptied (created), or opened for
+  // writing; an opened file counts once a write reaches it.
+  void HandleOpened(int handle, char drive, const Medium* medium, DosPath path, bool created);
+  void HandleWritten(int handle);
+  void HandleClosed(int handle);
+
+  void PromptStarted(char drive, const std::string& wanted, const std::string& label);
+  void PromptEnded();
+  // A disk went into (or out of) the physical drive of the letter.
+  void DiskChanged(char drive, DiskHow how);
+  // Hears every disk change, inside a prompt or not (--record-keys).
+  void SetDiskListener(std::function<void(char drive, DiskHow how)> listener) {
+    diskListener_ = std::move(listener);
+  }
+  // The disk menu made a new disk: a medium the command line did not name.
+  void MediumMade(const std::string& path);
+  bool MadeInRun(const std::string& path) const;
+  // The disk menu put in a medium by the path the user typed; an image file
+  // comes with the hash it had then.
+  void MediumTyped(const std::string& path, std::string hashBefore);
+  bool TypedInRun(const std::string& path) const;
+  // The hash of a typed image before the run wrote to it; empty when none.
+  std::string TypedHashBefore(const std::string& path) const;
+
+  void Completed() { end_ = End::kComplete; }
+  void Aborted(int errorClass, std::string message);
+  // The first message that ends the run (an error, a failed expectation).
+  void Message(std::string text);
+
+  // The machine is going away: what its drives hold now.
+  void MachineEnds(const Machine& machine);
+
+  const std::vector<FileWritten>& files() const { return files_; }
+  const std::vector<Prompt>& prompts() const { return prompts_; }
+  const std::vector<MediumState>& media() const { return media_; }
+  bool machineSeen() const { return machineSeen_; }
+  End end() const { return end_; }
+  int abortClass() const { return abortClass_; }
+  const std::optional<std::string>& message() const { return message_; }
+
+ private:
+  void AddFile(char drive, const Medium* medium, const DosPath& path);
+
+  struct Pending {
+    char drive;
+    const Medium* medium;
+    DosPath path;
+  };
+  int floppies_ = 2;
+  std::function<void(char, DiskHow)> diskListener_;
+  std::map<int, Pending> pending_;
+  std::vector<FileWritten> files_;
+  std::vector<Prompt> prompts_;
+  bool promptOpen_ = false;
+  std::vector<std::string> madePaths_;
+  std::map<std::string, std::string> typed_;  // path, hash before
+  std::vector<MediumState> media_;
+  bool machineSeen_ = false;
+  End end_ = End::kUnknown;
+  int abortClass_ = 0;
+  std::optional<std::string> message_;
+};
+
+// The log of the run in progress.
+RunLog& TheRunLog();
+
+}  // namespace machine

@@ -1,0 +1,230 @@
+#include "machine/report/run_report.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "machine/clock.h"
+#include "machine/media/open_medium.h"
+#include "machine/report/run_log.h"
+#include "machine/report/sha256.h"
+
+namespace machine {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kFormat = "tarninst-report/1";
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Drive(char letter) { return std::string(1, letter) + ":"; }
+
+std::string DosPathText(const DosPath& path) {
+  std::string text;
+  for (const std::string& part : path) text += "\\" + part;
+  return text.empty() ? "\\" : text;
+}
+
+std::string DateText(uint16_t date) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", 1980 + (date >> 9), (date >> 5) & 15, date & 31);
+  return buf;
+}
+
+std::string TimeText(uint16_t time) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", time >> 11, (time >> 5) & 63, (time & 31) * 2);
+  return buf;
+}
+
+// The medium as it stands after the run, opened again to be read only.
+std::shared_ptr<Medium> Reopen(const RunLog::MediumState& m) {
+  std::string error;
+  MediumSpec spec = m.spec;
+  spec.create = false;
+  spec.readOnly = true;
+  return m.fixed ? OpenFixedMedium(spec, &error) : OpenFloppyMedium(spec, &error);
+}
+
+// The file's size, date, time and hash, read through the medium as DOS would.
+bool Describe(Medium& medium, const DosPath& path, Json* out) {
+  DirEntry e;
+  if (!medium.Stat(path, &e).ok() || (e.attr & kAttrDirectory)) return false;
+  std::unique_ptr<MediumFile> file;
+  if (!medium.Open(path, false, &file).ok()) return false;
+  Sha256 hash;
+  std::vector<uint8_t> buf(1 << 16);
+  uint32_t pos = 0;
+  for (;;) {
+    uint32_t got = 0;
+    if (!file->Read(pos, buf.data(), uint32_t(buf.size()), &got).ok()) return false;
+    if (got == 0) break;
+    hash.Update(buf.data(), got);
+    pos += got;
+  }
+  file->Close();
+  (*out)["size"] = e.size;
+  (*out)["date"] = DateText(e.date);
+  (*out)["time"] = TimeText(e.time);
+  (*out)["sha256"] = hash.HexDigest();
+  return true;
+}
+
+// The fixed clock of the run, or null for the host's.
+Json ClockText(const MachineConfig& config) {
+  if (!ClockFixed()) return config.clock ? Json(*config.clock) : Json(nullptr);
+  ClockTime t = ClockNow();
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return buf;
+}
+
+// The media a run that never built its machine would have had.
+std::vector<RunLog::MediumState> MediaOfConfig(const MachineConfig& config) {
+  std::vector<RunLog::MediumState> media;
+  for (const MediumSpec& s : config.boxA) media.push_back({'A', s, false, nullptr, "", false});
+  if (config.floppies >= 2)
+    for (const MediumSpec& s : config.boxB) media.push_back({'B', s, false, nullptr, "", false});
+  for (const FixedDriveSpec& f : config.fixed) {
+    MediumSpec spec = f.medium;
+    spec.path = f.dir;
+    media.push_back({f.letter, spec, true, nullptr, "", false});
+  }
+  for (RunLog::MediumState& m : media)
+    if (m.spec.label) m.label = *m.spec.label;
+  return media;
+}
+
+}  // namespace
+
+bool CheckReportPath(const std::string& path, std::string* error) {
+  if (path.empty() || path == "-") return true;
+  if (IsDirectory(path)) {
+    *error = "--report " + path + " is a directory";
+    return false;
+  }
+  size_t cut = path.find_last_of('/');
+  std::string dir = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  if (!IsDirectory(dir)) {
+    *error = "--report " + path + ": no directory " + dir;
+    return false;
+  }
+  return true;
+}
+
+std::string OutcomeOf(int status) {
+  switch (status) {
+    case 0:
+      return TheRunLog().end() == RunLog::End::kAborted ? "user-abort" : "complete";
+    case 1:
+      return "critical-abort";
+    case 64:
+      return "bad-setup";
+    case 65:
+      return "expect-failed";
+    case 70:
+      return "internal-error";
+    case 75:
+      return "keys-exhausted";
+    default:
+      // 128 and a signal's number: SIGTERM or SIGHUP ended an interactive run.
+      return status > 128 ? "terminated" : "installer-abort";
+  }
+}
+
+RunReport::RunReport(const MachineConfig& config) : config_(config) {
+  if (config_.reportFile.empty()) return;
+  for (const RunLog::MediumState& m : MediaOfConfig(config_))
+    if (!m.spec.create && IsRegularFile(m.spec.path))
+      before_[m.spec.path] = Sha256OfFile(m.spec.path);
+}
+
+std::string RunReport::Text(int status) const {
+  const RunLog& log = TheRunLog();
+  Json report;
+  report["format"] = kFormat;
+  report["status"] = status;
+  report["outcome"] = OutcomeOf(status);
+  report["message"] = log.message() ? Json(*log.message()) : Json(nullptr);
+  report["clock"] = ClockText(config_);
+
+  std::vector<RunLog::MediumState> media = log.machineSeen() ? log.media() : MediaOfConfig(config_);
+  std::vector<std::shared_ptr<Medium>> reopened(media.size());
+  Json mediaJson = Json::array();
+  for (size_t i = 0; i < media.size(); ++i) {
+    const RunLog::MediumState& m = media[i];
+    bool image = IsRegularFile(m.spec.path) || m.spec.create;
+    Json j;
+    j["drive"] = Drive(m.drive);
+    j["path"] = m.spec.path;
+    j["kind"] = !image ? "directory" : m.fixed ? "hard-disk-image" : "floppy-image";
+    j["label"] = m.label.empty() ? Json(nullptr) : Json(m.label);
+    j["written"] = m.written;
+    if (image) {
+      auto it = before_.find(m.spec.path);
+      std::string before = it != before_.end() ? it->second : log.TypedHashBefore(m.spec.path);
+      bool made = m.spec.create || m.madeInRun || before.empty();
+      j["sha256_before"] = made ? Json(nullptr) : Json(before);
+      std::string after = Sha256OfFile(m.spec.path);
+      j["sha256_after"] = after.empty() ? Json(nullptr) : Json(after);
+    }
+    mediaJson.push_back(j);
+  }
+  report["media"] = mediaJson;
+
+  Json files = Json::array();
+  for (const RunLog::FileWritten& f : log.files()) {
+    size_t i = 0;
+    while (i < media.size() && media[i].medium != f.medium) ++i;
+    if (i == media.size()) continue;
+    if (!reopened[i]) reopened[i] = Reopen(media[i]);
+    if (!reopened[i]) continue;
+    Json j;
+    j["drive"] = Drive(f.drive);
+    j["path"] = DosPathText(f.path);
+    if (Describe(*reopened[i], f.path, &j)) files.push_back(j);
+  }
+  report["files"] = files;
+
+  Json disks = Json::array();
+  for (const RunLog::Prompt& p : log.prompts()) {
+    Json j;
+    j["drive"] = Drive(p.drive);
+    j["wanted"] = p.wanted;
+    j["label"] = p.label.empty() ? Json(nullptr) : Json(p.label);
+    j["how"] = p.how ? Json(DiskHowName(*p.how)) : Json(nullptr);
+    disks.push_back(j);
+  }
+  report["disks"] = disks;
+  return report.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+bool RunReport::Write(int status) const {
+  if (config_.reportFile.empty()) return true;
+  std::string text = Text(status);
+  if (config_.reportFile == "-") {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0;
+  }
+  std::FILE* f = std::fopen(config_.reportFile.c_str(), "w");
+  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (f && std::fclose(f) != 0) ok = false;
+  if (!ok)
+    std::fprintf(stderr, "tarninst: cannot write the report %s\n", config_.reportFile.c_str());
+  return ok;
+}
+
+}  // namespace machine

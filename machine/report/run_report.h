@@ -1,0 +1,34 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "machine/config.h"
+
+namespace machine {
+
+// A --report path the run can write: "-", or a file (not a directory) in a
+// directory that exists. False with *error otherwise.
+bool CheckReportPath(const std::string& path, std::string* error);
+
+// The JSON report of a run (--report). Made before the run, so that it can
+// hash the image files as they were; written once the machine has gone.
+class RunReport {
+ public:
+  explicit RunReport(const MachineConfig& config);
+  // Writes the report of a run that ended with status, when one is asked
+  // for; false with a message on standard error when it cannot be written.
+  bool Write(int status) const;
+  // The report as text.
+  std::string Text(int status) const;
+
+ private:
+  MachineConfig config_;
+  std::map<std::string, std::string> before_;  // image path to its hash at start
+};
+
+// The outcome the report gives a run: the exit status and what the run told
+// the log (a completion and a Ctrl-C both end with 0).
+std::string OutcomeOf(int status);
+
+}  // namespace machine

@@ -1,0 +1,423 @@
+// The --report of whole-program runs, checked against the media they leave.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "machine/report/sha256.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using testing_support::BinaryRun;
+using testing_support::RunBinary;
+using testing_support::TempDir;
+
+// A host file's modification time as DOS shows it: local time, 2-second steps.
+std::pair<std::string, std::string> DosDateTime(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  std::tm tm{};
+  ::localtime_r(&st.st_mtime, &tm);
+  char date[40], time[40];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec / 2 * 2);
+  return {date, time};
+}
+
+// The files of the report on the drive are exactly the regular files below
+// root but the untouched ones, each with its size, DOS date and time and hash.
+::testing::AssertionResult FilesMatchTree(const Json& report, const std::string& drive,
+                                          const std::string& root,
+                                          const std::vector<std::string>& untouched = {}) {
+  std::map<std::string, Json> listed;
+  for (const Json& f : report["files"])
+    if (f["drive"] == drive) listed[f["path"].get<std::string>()] = f;
+  size_t found = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    if (!it->is_regular_file()) continue;
+    std::string dosPath = "\\" + fs::relative(it->path(), root).string();
+    for (char& c : dosPath)
+      if (c == '/') c = '\\';
+    auto entry = listed.find(dosPath);
+    if (std::find(untouched.begin(), untouched.end(), dosPath) != untouched.end()) {
+      if (entry != listed.end())
+        return ::testing::AssertionFailure() << dosPath << " was not written but is in the report";
+      continue;
+    }
+    if (entry == listed.end())
+      return ::testing::AssertionFailure() << dosPath << " is on the medium but not in the report";
+    const Json& f = entry->second;
+    std::string bytes = e2e::ReadFile(it->path().string());
+    auto [date, time] = DosDateTime(it->path().string());
+    if (f["size"] != bytes.size() || f["sha256"] != machine::Sha256Hex(bytes) ||
+        f["date"] != date || f["time"] != time)
+      return ::testing::AssertionFailure()
+             << dosPath << ": the report says " << f.dump() << ", the medium holds " << bytes.size()
+             << " bytes dated " << date << " " << time;
+    ++found;
+  }
+  if (found != listed.size())
+    return ::testing::AssertionFailure() << "the report lists " << listed.size() << " files on "
+                                         << drive << ", the medium holds " << found;
+  return ::testing::AssertionSuccess();
+}
+
+const Json* MediumAt(const Json& report, const std::string& path) {
+  for (const Json& m : report["media"])
+    if (m["path"] == path) return &m;
+  ADD_FAILURE() << "no medium " << path << " in " << report["media"].dump();
+  return nullptr;
+}
+
+class ReportRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    demo = work.str() + "/demo";
+    ASSERT_TRUE(e2e::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
+    c = work.Sub("c");
+  }
+
+  // Runs with --report and reads it back.
+  Json Run(std::vector<std::string> args, const std::string& keys, int status) {
+    std::string file = work.str() + "/report.json";
+    args.insert(args.end(), {"--report", file});
+    run = RunBinary(work, args, keys);
+    EXPECT_TRUE(e2e::EndedWith(run, status));
+    Json report = Json::parse(e2e::ReadFile(file), nullptr, false);
+    EXPECT_FALSE(report.is_discarded()) << e2e::ReadFile(file);
+    EXPECT_EQ(report["format"], "tarninst-report/1");
+    EXPECT_EQ(report["status"], status);
+    return report;
+  }
+
+  std::vector<std::string> HardDiskArgs() const {
+    std::vector<std::string> args = e2e::DemoSourceArgs(demo);
+    args.insert(args.end(), {"-C", c});
+    return args;
+  }
+
+  // The four demo disks of drive A: were only read.
+  void ExpectSourcesUnwritten(const Json& report) {
+    for (const char* disk : {"program", "printer", "utility", "sample"}) {
+      const Json* m = MediumAt(report, demo + "/" + disk);
+      ASSERT_TRUE(m);
+      EXPECT_EQ((*m)["written"], false) << disk;
+      EXPECT_EQ((*m)["kind"], "directory") << disk;
+      EXPECT_EQ((*m)["drive"], "A:") << disk;
+    }
+  }
+
+  TempDir work;
+  std::string demo, c;
+  BinaryRun run;
+};
+
+const char* const kHardDiskKeys = R"(
+  Enter Enter
+  expect "The directory, C:\TARN3, does not exist." Y
+  expect "Place Printer Disk in drive A:" insert A: 2 Enter
+  expect "Select Printer" Enter
+  expect "Would you like to select additional printers? (Y/N):" N
+  expect "Place Utilities Disk in drive A:" insert A: 3 Enter
+  expect "Would you like these sample files copied? (Y/N):" Y
+  expect "Place Sample Disk in drive A:" insert A: 4 Enter
+  expect "Would you like to view the README file? (Y/N):" N
+)";
+
+TEST_F(ReportRuns, CompleteOntoAHardDisk) {
+  std::vector<std::string> args = HardDiskArgs();
+  args.insert(args.end(), {"--clock", "2001-02-03 04:05:06"});
+  Json report = Run(args, kHardDiskKeys, 0);
+  EXPECT_EQ(report["outcome"], "complete");
+  EXPECT_EQ(report["clock"], "2001-02-03 04:05:06");
+  EXPECT_TRUE(report["message"].is_null());
+  EXPECT_TRUE(FilesMatchTree(report, "C:", c));
+  EXPECT_GT(report["files"].size(), 10u);
+  ExpectSourcesUnwritten(report);
+  const Json* dest = MediumAt(report, c);
+  ASSERT_TRUE(dest);
+  EXPECT_EQ((*dest)["written"], true);
+  EXPECT_EQ((*dest)["drive"], "C:");
+  std::vector<std::string> wanted;
+  for (const Json& d : report["disks"]) {
+    wanted.push_back(d["wanted"]);
+    EXPECT_EQ(d["how"], "script");
+    EXPECT_EQ(d["drive"], "A:");
+  }
+  EXPECT_EQ(wanted, (std::vector<std::string>{"Printer Disk", "Utilities Disk", "Sample Disk"}));
+}
+
+TEST_F(ReportRuns, UserAbortIsToldApartFromCompletion) {
+  ::setenv("SOURCE_DATE_EPOCH", "738927004", 1);
+  Json report = Run(HardDiskArgs(), "expect \"Welcome\" Ctrl-C\n", 0);
+  ::unsetenv("SOURCE_DATE_EPOCH");
+  EXPECT_EQ(report["clock"], "1993-06-01 09:30:04");
+  EXPECT_EQ(report["outcome"], "user-abort");
+  EXPECT_EQ(report["message"], "Installation aborted.");
+  EXPECT_TRUE(report["files"].empty());
+  EXPECT_EQ((*MediumAt(report, c))["written"], false);
+}
+
+// SIGTERM ends an interactive run as its own exit does: the report is written
+// and lists what was copied up to then.
+TEST_F(ReportRuns, ATerminatedRunIsReported) {
+  if (!testing_support::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  using testing_support::ShellQuoted;
+  std::string file = work.str() + "/report.json";
+  std::string command = ShellQuoted(TARN_BINARY);
+  for (const std::string& arg : HardDiskArgs()) command += " " + ShellQuoted(arg);
+  command += " --report " + ShellQuoted(file);
+  {
+    testing_support::TmuxSession tmux(work, 80, 26, command);
+    ASSERT_TRUE(tmux.WaitFor("Welcome to the Tarnwell 3 Installation Program.")) << tmux.Screen();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("Enter the destination drive and path")) << tmux.Screen();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("does not exist.")) << tmux.Screen();
+    tmux.Keys("y");
+    ASSERT_TRUE(tmux.WaitFor("Place Printer Disk in drive A:")) << tmux.Screen();
+    ASSERT_EQ(std::system(("kill -TERM " + tmux.Pid()).c_str()), 0);
+    ASSERT_TRUE(tmux.WaitFor("", true)) << tmux.Screen();
+  }
+  Json report = Json::parse(e2e::ReadFile(file), nullptr, false);
+  ASSERT_FALSE(report.is_discarded()) << e2e::ReadFile(file);
+  EXPECT_EQ(report["status"], 143);
+  EXPECT_EQ(report["outcome"], "terminated");
+  EXPECT_EQ(report["message"], "ended by SIGTERM");
+  EXPECT_FALSE(report["files"].empty());
+  EXPECT_TRUE(FilesMatchTree(report, "C:", c));
+  ExpectSourcesUnwritten(report);
+  ASSERT_EQ(report["disks"].size(), 1u) << report["disks"].dump();
+  EXPECT_EQ(report["disks"][0]["wanted"], "Printer Disk");
+  EXPECT_TRUE(report["disks"][0]["how"].is_null());
+}
+
+TEST_F(ReportRuns, ANewHardDiskImageIsHashedAfterOnly) {
+  std::vector<std::string> args = e2e::DemoSourceArgs(demo);
+  std::string image = work.str() + "/hd.img";
+  args.insert(args.end(), {"-C", image + ",new,size=4M"});
+  Json report = Run(args, kHardDiskKeys, 0);
+  const Json* m = MediumAt(report, image);
+  ASSERT_TRUE(m);
+  EXPECT_EQ((*m)["kind"], "hard-disk-image");
+  EXPECT_EQ((*m)["written"], true);
+  EXPECT_TRUE((*m)["sha256_before"].is_null());
+  EXPECT_EQ((*m)["sha256_after"], machine::Sha256Hex(e2e::ReadFile(image)));
+  EXPECT_GT(report["files"].size(), 10u);
+  for (const Json& f : report["files"]) {
+    EXPECT_EQ(f["drive"], "C:");
+    EXPECT_EQ(f["path"].get<std::string>().rfind("\\TARN3\\", 0), 0u) << f["path"];
+  }
+}
+
+TEST_F(ReportRuns, CriticalAbortListsWhatWasWrittenBeforeIt) {
+  Json report = Run(HardDiskArgs(), R"(
+    Enter Enter Y
+    expect "Place Printer Disk in drive A:" eject A: Enter
+    expect "Drive not ready. Drive A:" a
+  )",
+                    1);
+  EXPECT_EQ(report["outcome"], "critical-abort");
+  EXPECT_EQ(report["message"], "Drive not ready. Drive A:");
+  EXPECT_TRUE(e2e::Exists(c + "/TARN3/TARN.EXE"));
+  EXPECT_TRUE(FilesMatchTree(report, "C:", c));
+  ExpectSourcesUnwritten(report);
+  ASSERT_EQ(report["disks"].size(), 1u);
+  EXPECT_EQ(report["disks"][0]["how"], "script");  // the eject
+}
+
+TEST_F(ReportRuns, InstallerAbortCarriesItsText) {
+  TempDir program;
+  program.Write("tagfile", "\\README\n\\TARN.EXE\n");
+  program.Write("README", "read me\n");
+  program.Write("TARN.EXE", "new program\n");
+  std::string old = c + "/TARN3/TARN.EXE";
+  e2e::WriteFile(c, "TARN3/TARN.EXE", "old\n", e2e::LocalStamp(1990, 1, 2, 3, 4, 6));
+  ASSERT_EQ(::chmod(old.c_str(), 0444), 0);
+  Json report = Run({"-A", program.str() + ",label=PROGRAM", "-C", c}, "Enter Enter\n", 3);
+  EXPECT_EQ(report["outcome"], "installer-abort");
+  EXPECT_EQ(report["message"], "Cannot copy file (TARN.EXE) -- access denied.");
+  EXPECT_TRUE(FilesMatchTree(report, "C:", c, {"\\TARN3\\TARN.EXE"}));
+  ASSERT_EQ(report["files"].size(), 1u);
+  EXPECT_EQ(report["files"][0]["path"], "\\TARN3\\README");
+}
+
+TEST_F(ReportRuns, ScriptEndsAndBadSetup) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> extra;
+    const char* keys;
+    int status;
+    const char* outcome;
+    const char* message;  // a part of it
+  };
+  const Case cases[] = {
+      {"expect fails", {}, "expect \"no such text\" Enter\n", 65, "expect-failed", "no such text"},
+      {"keys run out", {}, "Enter\n", 75, "keys-exhausted", "ran out"},
+      {"medium missing",
+       {"-B", "/nonexistent/disk.img"},
+       "Enter\n",
+       64,
+       "bad-setup",
+       "/nonexistent/disk.img"},
+      {"bad clock epoch", {}, "Enter\n", 64, "bad-setup", "SOURCE_DATE_EPOCH"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (std::string(k.name) == "bad clock epoch") ::setenv("SOURCE_DATE_EPOCH", "soon", 1);
+    std::vector<std::string> args = HardDiskArgs();
+    args.insert(args.end(), k.extra.begin(), k.extra.end());
+    Json report = Run(args, k.keys, k.status);
+    ::unsetenv("SOURCE_DATE_EPOCH");
+    EXPECT_EQ(report["outcome"], k.outcome);
+    ASSERT_TRUE(report["message"].is_string());
+    EXPECT_NE(report["message"].get<std::string>().find(k.message), std::string::npos)
+        << report["message"];
+    EXPECT_TRUE(report["files"].empty());
+    // The media the command line names are there, untouched.
+    ExpectSourcesUnwritten(report);
+  }
+}
+
+TEST_F(ReportRuns, StandardOutputTakesTheReport) {
+  work.Write("empty.keys", "");
+  int status = 0;
+  std::vector<std::string> argv = {
+      TARN_BINARY, "-A",     demo + "/program,label=PROGRAM", "-C",
+      c,           "--keys", work.str() + "/empty.keys",      "--report",
+      "-"};
+  std::string text = e2e::RunCommand(argv, &status);
+  EXPECT_EQ(status, 75);
+  Json report = Json::parse(text, nullptr, false);
+  ASSERT_FALSE(report.is_discarded()) << text;
+  EXPECT_EQ(report["outcome"], "keys-exhausted");
+}
+
+TEST_F(ReportRuns, ABadReportPathIsRefusedBeforeTheRun) {
+  for (std::string path : {work.str(), work.str() + "/no/such/dir/report.json"}) {
+    SCOPED_TRACE(path);
+    std::vector<std::string> args = HardDiskArgs();
+    args.insert(args.end(), {"--report", path});
+    BinaryRun bad = RunBinary(work, args, kHardDiskKeys);
+    EXPECT_EQ(bad.status, 64);
+    EXPECT_NE(bad.stderrText.find("--report"), std::string::npos) << bad.stderrText;
+    EXPECT_TRUE(e2e::FileList(c).empty());
+  }
+}
+
+// One floppy drive, source and destination images: every disk prompt in
+// order, each answered as the run answered it.
+struct Step {
+  const char* expect;
+  int medium;  // put in before the key; 0: none
+  const char* key;
+};
+
+const std::vector<Step> kOneFloppy = {
+    {"Welcome to the Tarnwell 3 Installation Program.", 0, "Enter"},
+    {"A:\\", 0, "Enter"},
+    {"You must have blank, freshly formatted disk(s) available", 0, "Enter"},
+    {"Put a new, formatted disk in drive A:", 5, "Enter"},
+    {"Place the Program Disk in drive A:", 1, "Enter"},
+    {"Put the previous copy disk in drive A:", 5, "Enter"},
+    {"Place the Program Disk in drive A:", 1, "Enter"},
+    {"Put the previous copy disk in drive A:", 5, "Enter"},
+    {"Place the Program Disk in drive A:", 1, "Enter"},
+    {"Put the previous copy disk in drive A:", 5, "Enter"},
+    {"Place Printer Disk in drive A:", 2, "Enter"},
+    {"Select Printer", 0, "Enter"},
+    {"Would you like to select additional printers? (Y/N):", 0, "N"},
+    {"Put the previous copy disk in drive A:", 5, "Enter"},
+    {"Place Utilities Disk in drive A:", 3, "Enter"},
+    {"Put the previous copy disk in drive A:", 5, "Enter"},
+    {"Place the Utilities Disk in drive A:", 3, "Enter"},
+    {"Put the previous copy disk in drive A:", 5, "Enter"},
+    {"Would you like these sample files copied? (Y/N):", 0, "Y"},
+    {"Place Sample Disk in drive A:", 4, "Enter"},
+    {"Put the previous copy disk in drive A:", 5, "Enter"},
+    {"Would you like to view the README file? (Y/N):", 0, "N"},
+};
+
+class OneFloppyReport : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OneFloppyReport, PromptsInOrderAndImagesHashed) {
+  if (!e2e::HaveImageTools()) GTEST_SKIP() << "mtools or dosfstools are not installed";
+  bool automatic = GetParam();
+  TempDir work;
+  std::string demo = work.str() + "/demo", images = work.Sub("images");
+  ASSERT_TRUE(e2e::WriteDemoDisks(demo));
+  std::vector<std::string> args, sources;
+  for (const char* disk : {"program", "printer", "utility", "sample"}) {
+    std::string label = disk;
+    for (char& ch : label) ch = char(ch - 'a' + 'A');
+    std::string image = images + "/" + disk + ".img";
+    ASSERT_TRUE(e2e::MakeImage(image, demo + "/" + disk, label));
+    sources.push_back(image);
+    args.insert(args.end(), {"-A", image});
+  }
+  std::string dest = images + "/dest.img";
+  args.insert(args.end(), {"-A", dest + ",new", "--report", work.str() + "/report.json"});
+  if (automatic) args.push_back("--auto-disks");
+  std::string keys;
+  for (const Step& s : kOneFloppy) {
+    keys += std::string("expect \"") + s.expect + "\" ";
+    if (!automatic && s.medium) keys += "insert A: " + std::to_string(s.medium) + " ";
+    keys += std::string(s.key) + "\n";
+  }
+  BinaryRun run = RunBinary(work, args, keys);
+  ASSERT_TRUE(e2e::EndedWith(run, 0));
+  Json report = Json::parse(e2e::ReadFile(work.str() + "/report.json"));
+
+  for (const std::string& source : sources) {
+    const Json* m = MediumAt(report, source);
+    ASSERT_TRUE(m);
+    EXPECT_EQ((*m)["kind"], "floppy-image");
+    EXPECT_EQ((*m)["written"], false);
+    EXPECT_EQ((*m)["sha256_before"], (*m)["sha256_after"]);
+    EXPECT_EQ((*m)["sha256_after"], machine::Sha256Hex(e2e::ReadFile(source)));
+  }
+  const Json* made = MediumAt(report, dest);
+  ASSERT_TRUE(made);
+  EXPECT_EQ((*made)["written"], true);
+  EXPECT_EQ((*made)["label"], "TARN1");
+  EXPECT_TRUE((*made)["sha256_before"].is_null());
+  EXPECT_EQ((*made)["sha256_after"], machine::Sha256Hex(e2e::ReadFile(dest)));
+
+  std::string tree = work.str() + "/dest.files";
+  e2e::ExtractImage(dest, tree);
+  EXPECT_TRUE(FilesMatchTree(report, "A:", tree));
+
+  std::vector<const Step*> prompts;
+  for (const Step& s : kOneFloppy)
+    if (s.medium) prompts.push_back(&s);
+  ASSERT_EQ(report["disks"].size(), prompts.size()) << report["disks"].dump(1);
+  for (size_t i = 0; i < prompts.size(); ++i) {
+    SCOPED_TRACE(prompts[i]->expect);
+    const Json& d = report["disks"][i];
+    EXPECT_EQ(d["drive"], "A:");
+    std::string wanted = d["wanted"];
+    EXPECT_FALSE(wanted.empty());
+    EXPECT_NE(std::string(prompts[i]->expect).find(wanted), std::string::npos) << wanted;
+    EXPECT_EQ(d["how"], automatic ? "auto" : "script");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, OneFloppyReport, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "AutoDisks" : "ExplicitInserts";
+                         });
+
+}  // namespace

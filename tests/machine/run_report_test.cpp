@@ -1,0 +1,123 @@
+#include "machine/report/run_report.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "machine/frontend/disk_menu.h"
+#include "machine/report/run_log.h"
+#include "machine/report/sha256.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+TEST(RunReport, OutcomesTellApartWhatTheStatusCannot) {
+  struct Case {
+    const char* name;
+    int status;
+    machine::RunLog::End end;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"completion", 0, machine::RunLog::End::kComplete, "complete"},
+      {"Ctrl-C", 0, machine::RunLog::End::kAborted, "user-abort"},
+      {"Abort in the box", 1, machine::RunLog::End::kAborted, "critical-abort"},
+      {"out of memory", 2, machine::RunLog::End::kAborted, "installer-abort"},
+      {"file not found", 5, machine::RunLog::End::kAborted, "installer-abort"},
+      {"bad medium", 64, machine::RunLog::End::kUnknown, "bad-setup"},
+      {"expect", 65, machine::RunLog::End::kUnknown, "expect-failed"},
+      {"emulation fault", 70, machine::RunLog::End::kUnknown, "internal-error"},
+      {"script ran out", 75, machine::RunLog::End::kUnknown, "keys-exhausted"},
+      {"SIGHUP", 129, machine::RunLog::End::kUnknown, "terminated"},
+      {"SIGTERM", 143, machine::RunLog::End::kUnknown, "terminated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    machine::TheRunLog().Reset();
+    if (c.end == machine::RunLog::End::kComplete) machine::TheRunLog().Completed();
+    if (c.end == machine::RunLog::End::kAborted) machine::TheRunLog().Aborted(c.status, "text");
+    EXPECT_EQ(machine::OutcomeOf(c.status), c.outcome);
+  }
+}
+
+// A run whose machine could not be built still reports the media it was given.
+TEST(RunReport, InternalErrorWithTheMediaOfTheCommandLine) {
+  testing_support::TempDir dir;
+  dir.Write("disk.img", std::string(1474560, '\0'));
+  machine::MachineConfig config;
+  machine::MediumSpec image, fresh;
+  image.path = dir.str() + "/disk.img";
+  fresh.path = dir.str() + "/new.img";
+  fresh.create = true;
+  config.boxA = {image, fresh};
+  config.fixed.push_back({'C', dir.str()});
+  config.reportFile = dir.str() + "/report.json";
+  machine::RunReport report(config);
+  machine::TheRunLog().Reset();
+  machine::TheRunLog().Message("internal error: broken");
+  Json j = Json::parse(report.Text(70));
+  EXPECT_EQ(j["outcome"], "internal-error");
+  EXPECT_EQ(j["message"], "internal error: broken");
+  ASSERT_EQ(j["media"].size(), 3u);
+  EXPECT_EQ(j["media"][0]["kind"], "floppy-image");
+  EXPECT_EQ(j["media"][0]["sha256_before"], j["media"][0]["sha256_after"]);
+  // A new image the run never made has no hash.
+  EXPECT_EQ(j["media"][1]["kind"], "floppy-image");
+  EXPECT_TRUE(j["media"][1]["sha256_before"].is_null());
+  EXPECT_TRUE(j["media"][1]["sha256_after"].is_null());
+  EXPECT_EQ(j["media"][2]["drive"], "C:");
+  EXPECT_TRUE(j["files"].empty());
+  EXPECT_TRUE(j["disks"].empty());
+  EXPECT_TRUE(report.Write(70));
+  EXPECT_EQ(Json::parse(dir.Read("report.json")), j);
+}
+
+// An image put in through the disk menu by its path keeps the hash it had
+// before the run wrote to it, and what was written on it is listed.
+TEST(RunReport, AnImageTypedInTheDiskMenu) {
+  testing_support::TempDir dir;
+  std::string path = dir.str() + "/typed.img";
+  {
+    machine::MachineConfig made;
+    machine::MediumSpec fresh;
+    fresh.path = path;
+    fresh.create = true;
+    made.boxA = {fresh};
+    testing_support::TestMachine t(made);
+  }
+  std::string original = machine::Sha256OfFile(path);
+  ASSERT_FALSE(original.empty());
+
+  machine::MachineConfig config;
+  machine::MediumSpec box;
+  box.path = dir.Sub("box");
+  config.boxA = {box};
+  config.reportFile = dir.str() + "/report.json";
+  machine::RunReport report(config);
+  {
+    testing_support::TestMachine t(config);
+    std::string error;
+    ASSERT_TRUE(machine::InsertPathMedium(t.m().drives, 'A', path, &error)) << error;
+    int h = t.m().dos.Create("A:\\NOTE.TXT", 0);
+    ASSERT_GE(h, 0);
+    const uint8_t text[] = {'h', 'i'};
+    EXPECT_EQ(t.m().dos.Write(h, text, 2), 2);
+    EXPECT_TRUE(t.m().dos.Close(h));
+  }
+  Json j = Json::parse(report.Text(0));
+  ASSERT_EQ(j["media"].size(), 2u) << j["media"].dump();
+  const Json& typed = j["media"][1];
+  EXPECT_EQ(typed["path"], path);
+  EXPECT_EQ(typed["written"], true);
+  EXPECT_EQ(typed["sha256_before"], original);
+  EXPECT_EQ(typed["sha256_after"], machine::Sha256OfFile(path));
+  EXPECT_NE(typed["sha256_after"], original);
+  ASSERT_EQ(j["files"].size(), 1u) << j["files"].dump();
+  EXPECT_EQ(j["files"][0]["path"], "\\NOTE.TXT");
+  EXPECT_EQ(j["files"][0]["size"], 2);
+}
+
+}  // namespace
