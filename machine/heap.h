@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace machine {
 
@@ -36,7 +36,20 @@ class DataHeap {
     return size_t(reinterpret_cast<const uint8_t*>(h) - arena_.data());
   }
 
-  std::vector<uint8_t> arena_;
+  // Left uninitialised: Allocate clears each block it hands out, so the
+  // arena's pages are touched only as the program comes to use them.
+  class Arena {
+   public:
+    explicit Arena(size_t n) : bytes_(new uint8_t[n]), size_(n) {}
+    uint8_t* data() { return bytes_.get(); }
+    const uint8_t* data() const { return bytes_.get(); }
+    size_t size() const { return size_; }
+
+   private:
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t size_;
+  };
+  Arena arena_;
   // Every block below this offset is in use: first fit starts its search here.
   size_t firstFree_ = 0;
 };

@@ -37,8 +37,11 @@ class ArgReader {
   size_t next_ = 0;
 };
 
-void WriteText(const char* text) {
-  for (const char* p = text; *p; ++p) PutChars(static_cast<unsigned char>(*p), 1);
+void WriteText(const char* text) { PutText(text, std::strlen(text)); }
+
+// Format characters that are no plain text to copy.
+bool IsPlain(char c) {
+  return c != '\0' && c != '%' && c != ']' && c != '\r' && c != '\n' && c != '\t' && c != '\b';
 }
 
 void WriteDecimal(int value) {
@@ -185,8 +188,16 @@ void ScrPrintfArgs(const char* format, const ScrArg* args, size_t count) {
         }
         break;
       default:
-        PutChars(b, repeat);
-        repeat = 1;
+        if (repeat != 1) {
+          PutChars(b, repeat);
+          repeat = 1;
+          break;
+        }
+        // A run of plain text goes out in one piece.
+        size_t n = 1;
+        while (IsPlain(p[n])) ++n;
+        PutText(p, n);
+        p += n - 1;
         break;
     }
   }

@@ -161,6 +161,40 @@ void PutChars(int ch, int count) {
   PutChar(ch);
 }
 
+void PutText(const char* text, size_t n) {
+  if (!started) return;
+  repeatCount = 1;
+  if (!currentWindow) return;
+  Window* w = currentWindow;
+  uint8_t attr = w->textAttr;
+  uint16_t offset = w->videoPtr.offset;
+  // The region is looked up once for the run; each cell is checked against it.
+  uint8_t* video = snowAvoid ? nullptr : VideoBytes(0, kVideoBytes);
+  if (video && offset + 2 * n <= kVideoBytes) {
+    // The common case: the whole run lies inside the region.
+    uint8_t* p = video + offset;
+    for (size_t i = 0; i < n; ++i) {
+      p[2 * i] = uint8_t(text[i]);
+      p[2 * i + 1] = attr;
+    }
+    w->videoPtr.offset = uint16_t(offset + 2 * n);
+    w->outCol = uint8_t(w->outCol + n);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t ch = uint8_t(text[i]);
+    if (snowAvoid) {
+      StoreCellInRetrace(offset, ch, attr);
+    } else if (video && offset + 2u <= kVideoBytes) {
+      video[offset] = ch;
+      video[offset + 1] = attr;
+    }
+    offset = uint16_t(offset + 2);
+  }
+  w->videoPtr.offset = offset;
+  w->outCol = uint8_t(w->outCol + n);
+}
+
 // The monochrome mapping keeps bright and normal apart and turns every
 // background colour or blink into inverse video.
 void SetAttr(int attr) {

@@ -3,6 +3,7 @@
 // The video layer: windows, direct output into video memory, the cursor,
 // blanking, scrolling, and saving and restoring regions of the screen.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "machine/far_ptr.h"
@@ -49,6 +50,8 @@ int OpenWindow(Window* w, const Rect* r);
 void SelectWindow(Window* w);
 void PutChar(int ch);
 void PutChars(int ch, int count);
+// The n characters of text at the output position, as n calls of PutChars(ch, 1) put them.
+void PutText(const char* text, size_t n);
 void SetAttr(int attr);
 void SetOutputPos(int col, int row);
 void GetOutputPos(int* col, int* row);

@@ -51,22 +51,25 @@ DosError ParseDosPath(std::string_view text, char currentDrive, PathMode mode, P
     text.remove_suffix(1);
   }
 
-  std::vector<std::string_view> parts;
+  // Every element takes a character and a separator, so the text bounds their number.
+  std::string_view parts[kMaxPathText / 2 + 1];
+  size_t count = 0;
   while (!text.empty()) {
     size_t cut = 0;
     while (cut < text.size() && !IsSeparator(text[cut])) ++cut;
     if (cut == 0) return DosError::kPathNotFound;  // an empty element: "A\\B"
-    parts.push_back(text.substr(0, cut));
+    parts[count++] = text.substr(0, cut);
     if (cut == text.size()) break;
     text.remove_prefix(cut + 1);
     if (text.empty()) return DosError::kPathNotFound;
   }
-  if (out->trailingSeparator && parts.empty() && out->absolute) return DosError::kPathNotFound;
+  if (out->trailingSeparator && count == 0 && out->absolute) return DosError::kPathNotFound;
 
-  bool patternLast = mode == PathMode::kPattern && !out->trailingSeparator && !parts.empty() &&
-                     !IsDotName(parts.back());
-  for (size_t i = 0; i < parts.size(); ++i) {
-    bool last = i + 1 == parts.size();
+  bool patternLast = mode == PathMode::kPattern && !out->trailingSeparator && count > 0 &&
+                     !IsDotName(parts[count - 1]);
+  out->elements.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    bool last = i + 1 == count;
     std::string_view e = DropEmptyExtension(parts[i]);
     if (last && patternLast) {
       if (!IsValidPattern(e)) return DosError::kFileNotFound;

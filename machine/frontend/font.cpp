@@ -1,30 +1,29 @@
 #include "machine/frontend/font.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <cstdlib>
 
 #include "machine/frontend/cp437.h"
+#include "machine/frontend/freetype_library.h"
 
 namespace machine {
 namespace {
 
 // Owns the library and the face for the length of one load.
 struct FreeType {
+  const FreeTypeLibrary& api;
   FT_Library lib = nullptr;
   FT_Face face = nullptr;
   ~FreeType() {
-    if (face) FT_Done_Face(face);
-    if (lib) FT_Done_FreeType(lib);
+    if (face) api.FT_Done_Face(face);
+    if (lib) api.FT_Done_FreeType(lib);
   }
 };
 
 // The glyph of char code into rows; false when the font has none.
-bool Render(FT_Face face, FT_ULong code, int ascent, uint8_t* rows) {
-  FT_UInt index = FT_Get_Char_Index(face, code);
+bool Render(const FreeTypeLibrary& api, FT_Face face, FT_ULong code, int ascent, uint8_t* rows) {
+  FT_UInt index = api.FT_Get_Char_Index(face, code);
   if (index == 0) return false;
-  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO))
+  if (api.FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO))
     return false;
   const FT_Bitmap& bm = face->glyph->bitmap;
   if (bm.pixel_mode != FT_PIXEL_MODE_MONO) return false;
@@ -59,6 +58,10 @@ std::shared_ptr<const CellFont> CellFont::Default(std::string* error) {
   const char* chosen = std::getenv("TARNINST_FONT");
   std::string path = chosen && *chosen ? chosen : kFontPath;
   std::string why;
+  if (!LoadFreeTypeLibrary(&why)) {
+    *error = "pictures of the screen need FreeType: " + why;
+    return nullptr;
+  }
   auto font = Load(path, &why);
   if (!font)
     *error = "pictures of the screen need the 8x16 font " + path + " (" + why +
@@ -67,12 +70,14 @@ std::shared_ptr<const CellFont> CellFont::Default(std::string* error) {
 }
 
 std::shared_ptr<const CellFont> CellFont::Load(const std::string& path, std::string* error) {
-  FreeType ft;
-  if (FT_Init_FreeType(&ft.lib)) {
+  const FreeTypeLibrary* api = LoadFreeTypeLibrary(error);
+  if (!api) return nullptr;
+  FreeType ft{*api};
+  if (api->FT_Init_FreeType(&ft.lib)) {
     *error = "FreeType cannot start";
     return nullptr;
   }
-  if (FT_New_Face(ft.lib, path.c_str(), 0, &ft.face)) {
+  if (api->FT_New_Face(ft.lib, path.c_str(), 0, &ft.face)) {
     *error = "cannot read it as a font";
     return nullptr;
   }
@@ -81,15 +86,15 @@ std::shared_ptr<const CellFont> CellFont::Load(const std::string& path, std::str
   for (int i = 0; i < face->num_fixed_sizes; ++i)
     if (face->available_sizes[i].width == kWidth && face->available_sizes[i].height == kHeight)
       size = i;
-  if (size < 0 || FT_Select_Size(face, size)) {
+  if (size < 0 || api->FT_Select_Size(face, size)) {
     *error = "not an 8x16 bitmap font";
     return nullptr;
   }
   // A Unicode font is asked for code points; any other charmap holds the
   // code page's own bytes.
-  bool unicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+  bool unicode = api->FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
   if (!unicode) {
-    if (face->num_charmaps == 0 || FT_Set_Charmap(face, face->charmaps[0])) {
+    if (face->num_charmaps == 0 || api->FT_Set_Charmap(face, face->charmaps[0])) {
       *error = "it has no character map";
       return nullptr;
     }
@@ -97,11 +102,11 @@ std::shared_ptr<const CellFont> CellFont::Load(const std::string& path, std::str
   int ascent = int(face->size->metrics.ascender >> 6);
   auto font = std::make_shared<CellFont>();
   uint8_t question[kHeight] = {};
-  bool haveQuestion = Render(face, '?', ascent, question);
+  bool haveQuestion = Render(*api, face, '?', ascent, question);
   for (int b = 0; b < 256; ++b) {
     FT_ULong code = unicode ? FT_ULong(Cp437ToUnicode(uint8_t(b))) : FT_ULong(b);
     // Character 0 is blank on the PC, whatever a font has for code 0.
-    if (b == 0x00 || Render(face, code, ascent, font->glyphs_[b])) continue;
+    if (b == 0x00 || Render(*api, face, code, ascent, font->glyphs_[b])) continue;
     bool fallback = false;
     for (const FallbackGlyph& f : kFallback) {
       if (f.ch != b) continue;

@@ -1,11 +1,10 @@
 #include "machine/frontend/screen_png.h"
 
-#include <png.h>
-
 #include <csetjmp>
 #include <cstdio>
 
 #include "machine/frontend/pc_palette.h"
+#include "machine/frontend/png_library.h"
 #include "machine/frontend/screen_cells.h"
 
 namespace machine {
@@ -33,43 +32,56 @@ namespace {
 
 // libpng reports errors by longjmp, so nothing here has a destructor to skip;
 // packed is room for one row.
-bool Encode(png_structp png, png_infop info, std::FILE* f, const std::vector<uint8_t>& px,
-            uint8_t* packed) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, f);
-  png_set_IHDR(png, info, kPictureWidth, kPictureHeight, 4, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+bool Encode(const PngLibrary& api, png_structp png, png_infop info, std::FILE* f,
+            const std::vector<uint8_t>& px, uint8_t* packed) {
+  // What png_jmpbuf() expands to, through the loaded library.
+  if (setjmp(*api.png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) return false;
+  api.png_init_io(png, f);
+  api.png_set_IHDR(png, info, kPictureWidth, kPictureHeight, 4, PNG_COLOR_TYPE_PALETTE,
+                   PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
   for (int i = 0; i < 16; ++i) palette[i] = {kPcPalette[i].r, kPcPalette[i].g, kPcPalette[i].b};
-  png_set_PLTE(png, info, palette, 16);
+  api.png_set_PLTE(png, info, palette, 16);
   // Flat colours gain nothing from filters.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_write_info(png, info);
+  api.png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  api.png_write_info(png, info);
   // Two pixels a byte, the left one in the high half.
   for (int y = 0; y < kPictureHeight; ++y) {
     const uint8_t* row = &px[size_t(y) * kPictureWidth];
     for (int x = 0; x < kPictureWidth; x += 2) packed[x / 2] = uint8_t(row[x] << 4 | row[x + 1]);
-    png_write_row(png, packed);
+    api.png_write_row(png, packed);
   }
-  png_write_end(png, info);
+  api.png_write_end(png, info);
   return true;
 }
 
 }  // namespace
 
+bool CanWritePng(std::string* error) {
+  std::string why;
+  if (LoadPngLibrary(&why)) return true;
+  *error = "pictures of the screen need libpng: " + why;
+  return false;
+}
+
 bool WriteScreenPng(const std::string& path, const Video& video, const CellFont& font,
                     std::string* error) {
+  const PngLibrary* api = LoadPngLibrary(error);
+  if (!api) {
+    *error = "cannot write the screen file " + path + ": " + *error;
+    return false;
+  }
   std::vector<uint8_t> px = ScreenPixels(video, font);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     *error = "cannot write the screen file " + path;
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  png_structp png = api->png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? api->png_create_info_struct(png) : nullptr;
   std::vector<uint8_t> packed(kPictureWidth / 2);
-  bool good = info && Encode(png, info, f, px, packed.data());
-  png_destroy_write_struct(&png, &info);
+  bool good = info && Encode(*api, png, info, f, px, packed.data());
+  api->png_destroy_write_struct(&png, &info);
   if (std::fclose(f) != 0) good = false;
   if (!good) *error = "cannot write the screen file " + path;
   return good;

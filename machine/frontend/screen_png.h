@@ -17,6 +17,10 @@ inline constexpr int kPictureHeight = Video::kRows * CellFont::kHeight;
 // cursor is not drawn.
 std::vector<uint8_t> ScreenPixels(const Video& video, const CellFont& font);
 
+// Whether the library that writes PNG files is there; false with *error
+// naming its package.
+bool CanWritePng(std::string* error);
+
 // Writes the picture as a PNG file with the 16-colour palette; false with *error when it cannot.
 bool WriteScreenPng(const std::string& path, const Video& video, const CellFont& font,
                     std::string* error);

@@ -50,7 +50,7 @@ ScreenRecorder::ScreenRecorder(const MachineConfig& config)
 bool ScreenRecorder::Prepare(std::string* error) {
   bool pictures = (!screensDir_.empty() && (formats_ & kScreenPng)) ||
                   (!screenFile_.empty() && ScreenFormatOfPath(screenFile_) == kScreenPng);
-  if (pictures && !(font_ = CellFont::Default(error))) return false;
+  if (pictures && (!CanWritePng(error) || !(font_ = CellFont::Default(error)))) return false;
   if (!screensDir_.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(screensDir_, ec);

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "machine/frontend/font.h"
+#include "machine/frontend/freetype_library.h"
+#include "machine/frontend/png_library.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/frontend/screen_png.h"
 
@@ -35,7 +37,14 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 bool TakeScreenshot(const Video& video, const std::string& dir, std::string* shown) {
   std::string error;
-  auto font = CellFont::Default(&error);
+  // The package a picture needs, when one is missing.
+  const char* needs = nullptr;
+  if (!LoadPngLibrary(&error))
+    needs = kPngPackage;
+  else if (!LoadFreeTypeLibrary(&error))
+    needs = kFreeTypePackage;
+  std::shared_ptr<const CellFont> font = needs ? nullptr : CellFont::Default(&error);
+  if (!font && !needs) needs = kFontPackage;
   for (int n = 1; n <= kMaxNumber; ++n) {
     std::string base = "tarninst-" + std::to_string(n);
     std::string txt = dir + "/" + base + ".txt", png = dir + "/" + base + ".png";
@@ -64,7 +73,7 @@ bool TakeScreenshot(const Video& video, const std::string& dir, std::string* sho
       *shown = "cannot save the screen as " + base;
       return false;
     }
-    *shown = font ? base + ".png" : base + ".txt (no picture: install " + kFontPackage + ")";
+    *shown = font ? base + ".png" : base + ".txt (no picture: install " + needs + ")";
     return true;
   }
   *shown =

@@ -12,13 +12,9 @@
 
 #include "machine/bios/video.h"
 #include "machine/frontend/cp437.h"
+#include "machine/frontend/curses_library.h"
 #include "machine/frontend/terminal_glyphs.h"
 #include "machine/frontend/utf8.h"
-
-// Function-like curses macros (move, clear, timeout) would clash with C++ names.
-#define NCURSES_NOMACROS 1
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
 
 namespace machine {
 namespace {
@@ -31,8 +27,8 @@ constexpr short kPcToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_
 
 enum class Colours { kNone, kEight, kSixteen, kCube };
 
-std::string Capability(const char* name) {
-  char* s = tigetstr(name);
+std::string Capability(const CursesLibrary& c, const char* name) {
+  char* s = c.tigetstr(name);
   if (!s || s == reinterpret_cast<char*>(-1)) return {};
   return s;
 }
@@ -40,6 +36,7 @@ std::string Capability(const char* name) {
 }  // namespace
 
 struct TerminalScreen::Curses {
+  const CursesLibrary* api = nullptr;  // set by Open
   SCREEN* screen = nullptr;
   Colours colours = Colours::kNone;
 
@@ -55,19 +52,21 @@ struct TerminalScreen::Curses {
   }
 
   void SetUpColours() {
-    if (!has_colors() || start_color() != OK) return;
-    if (COLORS >= 256 && COLOR_PAIRS >= 129)
+    const CursesLibrary& c = *api;
+    if (!c.has_colors() || c.start_color() != OK) return;
+    int colors = *c.COLORS, pairs = *c.COLOR_PAIRS;
+    if (colors >= 256 && pairs >= 129)
       colours = Colours::kCube;
-    else if (COLORS >= 16 && COLOR_PAIRS >= 129)
+    else if (colors >= 16 && pairs >= 129)
       colours = Colours::kSixteen;
-    else if (COLORS >= 8 && COLOR_PAIRS >= 65)
+    else if (colors >= 8 && pairs >= 65)
       colours = Colours::kEight;
     else
       return;
     for (int bg = 0; bg < 8; ++bg) {
       for (int fg = 0; fg < 16; ++fg) {
         if (colours == Colours::kEight && fg >= 8) continue;
-        init_pair(PairOf(fg, bg), Colour(fg), Colour(bg));
+        c.init_pair(PairOf(fg, bg), Colour(fg), Colour(bg));
       }
     }
   }
@@ -120,8 +119,15 @@ bool TerminalScreen::Open(const MachineConfig& config, std::string* error) {
   // Wide-character output in UTF-8 needs a UTF-8 character type.
   if (charset_ == Charset::kUtf8 && (!codeset || std::strcmp(codeset, "UTF-8") != 0))
     std::setlocale(LC_CTYPE, "C.UTF-8");
-  curses_->screen = newterm(nullptr, stdout, stdin);
-  bool addressable = curses_->screen && !Capability("cup").empty();
+  std::string why;
+  curses_->api = LoadCursesLibrary(&why);
+  if (!curses_->api) {
+    *error = "the terminal needs curses: " + why;
+    return false;
+  }
+  const CursesLibrary& c = *curses_->api;
+  curses_->screen = c.newterm(nullptr, stdout, stdin);
+  bool addressable = curses_->screen && !Capability(c, "cup").empty();
   if (!addressable) {
     Close();
     const char* term = std::getenv("TERM");
@@ -129,41 +135,42 @@ bool TerminalScreen::Open(const MachineConfig& config, std::string* error) {
              "): its type is unknown or it cannot move the cursor";
     return false;
   }
-  raw();
-  noecho();
-  nonl();
+  c.raw();
+  c.noecho();
+  c.nonl();
   if (!config.noColor) curses_->SetUpColours();
   reset_.clear();
-  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) reset_ += Capability(cap);
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) reset_ += Capability(c, cap);
   // The terminal stays the shell's until the first drawing, so that messages
   // before the run starts stay readable.
-  endwin();
+  c.endwin();
   return true;
 }
 
 void TerminalScreen::Close() {
   if (!curses_->screen) return;
+  const CursesLibrary& c = *curses_->api;
   // endwin leaves a hidden cursor hidden.
-  if (!isendwin() && cursorShape_ != 1) curs_set(1);
-  if (!isendwin()) endwin();
-  delscreen(curses_->screen);
+  if (!c.isendwin() && cursorShape_ != 1) c.curs_set(1);
+  if (!c.isendwin()) c.endwin();
+  c.delscreen(curses_->screen);
   curses_->screen = nullptr;
 }
 
-int TerminalScreen::Rows() const { return LINES; }
-int TerminalScreen::Columns() const { return COLS; }
-bool TerminalScreen::TooSmall() const { return LINES < kRows + 1 || COLS < kCols; }
+int TerminalScreen::Rows() const { return *curses_->api->LINES; }
+int TerminalScreen::Columns() const { return *curses_->api->COLS; }
+bool TerminalScreen::TooSmall() const { return Rows() < kRows + 1 || Columns() < kCols; }
 
 void TerminalScreen::Resize() {
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-    resize_term(ws.ws_row, ws.ws_col);
+    curses_->api->resize_term(ws.ws_row, ws.ws_col);
   Invalidate();
 }
 
 void TerminalScreen::Invalidate() {
   Repaint();
-  wclear(stdscr);
+  curses_->api->wclear(*curses_->api->stdscr);
 }
 
 void TerminalScreen::Repaint() {
@@ -178,20 +185,22 @@ void TerminalScreen::PutCell(int row, int col, char32_t ch, uint8_t attr) {
   TerminalGlyph glyph = GlyphFor(ch, charset_);
   if (glyph.lineDrawing) a |= A_ALTCHARSET;
   wchar_t text[2] = {wchar_t(glyph.ch), L'\0'};
+  const CursesLibrary& c = *curses_->api;
   cchar_t cc;
-  setcchar(&cc, text, a, pair, nullptr);
-  mvwadd_wch(stdscr, row, col, &cc);
+  c.setcchar(&cc, text, a, pair, nullptr);
+  c.mvwadd_wch(*c.stdscr, row, col, &cc);
 }
 
 void TerminalScreen::ShowTooSmall() {
-  werase(stdscr);
+  const CursesLibrary& c = *curses_->api;
+  c.werase(*c.stdscr);
   char line[160];
   std::snprintf(line, sizeof line,
                 "The PC screen needs a terminal of at least 80 x 26 characters; this one "
                 "has %d x %d. Enlarge it to go on.",
-                COLS, LINES);
-  mvwaddstr(stdscr, 0, 0, line);
-  wrefresh(stdscr);
+                Columns(), Rows());
+  c.mvwaddstr(*c.stdscr, 0, 0, line);
+  c.wrefresh(*c.stdscr);
 }
 
 void TerminalScreen::DrawCells(const uint8_t* cells, int columns) {
@@ -215,8 +224,9 @@ void TerminalScreen::DrawStatus(const std::string& text) {
   if (text == shownStatus_) return;
   shownStatus_ = text;
   std::u32string shown = ShownCharacters(text);
-  shown.resize(size_t(std::max(COLS, 0)), U' ');
-  for (int col = 0; col < COLS; ++col) PutCell(kRows, col, shown[size_t(col)], 0x70);
+  int columns = Columns();
+  shown.resize(size_t(std::max(columns, 0)), U' ');
+  for (int col = 0; col < columns; ++col) PutCell(kRows, col, shown[size_t(col)], 0x70);
 }
 
 void TerminalScreen::Render(const Video& video, const std::string& status) {
@@ -238,7 +248,8 @@ void TerminalScreen::Render(const Video& video, const std::string& status) {
 }
 
 void TerminalScreen::PutText(int row, int col, std::u32string_view text, uint8_t attr) {
-  for (size_t i = 0; i < text.size() && col + int(i) < COLS; ++i)
+  int columns = Columns();
+  for (size_t i = 0; i < text.size() && col + int(i) < columns; ++i)
     PutCell(row, col + int(i), text[i], attr);
 }
 
@@ -255,21 +266,22 @@ void TerminalScreen::Frame(int top, int left, int height, int width, uint8_t att
 }
 
 void TerminalScreen::Show(int row, int col, int shape) {
+  const CursesLibrary& c = *curses_->api;
   if (row < 0) {
-    wmove(stdscr, kRows, kCols - 1);
+    c.wmove(*c.stdscr, kRows, kCols - 1);
     shape = 0;
   } else {
-    wmove(stdscr, row, col);
+    c.wmove(*c.stdscr, row, col);
   }
   if (shape != cursorShape_) {
     cursorShape_ = shape;
-    curs_set(shape);
+    c.curs_set(shape);
   }
-  wrefresh(stdscr);
+  c.wrefresh(*c.stdscr);
 }
 
 void TerminalScreen::Beep() {
-  if (curses_->screen && !isendwin()) beep();
+  if (curses_->screen && !curses_->api->isendwin()) curses_->api->beep();
 }
 
 }  // namespace machine

@@ -72,8 +72,8 @@ Status DirIndex::Refresh(uint64_t call) {
   sorted_.reserve(entries.size());
   for (HostEntry& e : entries) {
     std::string key = e.dosName;
-    std::string fcb = ToFcbName(key);
-    auto [it, fresh] = byName_.emplace(std::move(key), Named{std::move(e), std::move(fcb)});
+    FcbChars fcb = ToFcbChars(key);
+    auto [it, fresh] = byName_.emplace(std::move(key), Named{std::move(e), fcb});
     if (fresh) sorted_.push_back(&it->second.entry);
   }
   sortedValid_ = true;
@@ -83,7 +83,7 @@ Status DirIndex::Refresh(uint64_t call) {
 }
 
 const HostEntry* DirIndex::Find(std::string_view dosName) const {
-  auto it = byName_.find(std::string(dosName));
+  auto it = byName_.find(dosName);
   return it == byName_.end() ? nullptr : &it->second.entry;
 }
 
@@ -93,7 +93,7 @@ const std::vector<const HostEntry*>& DirIndex::Sorted() {
   named.reserve(byName_.size());
   for (const auto& [name, n] : byName_) named.push_back(&n);
   std::sort(named.begin(), named.end(),
-            [](const Named* a, const Named* b) { return a->fcb < b->fcb; });
+            [](const Named* a, const Named* b) { return FcbLess(a->fcb, b->fcb); });
   sorted_.clear();
   for (const Named* n : named) sorted_.push_back(&n->entry);
   sortedValid_ = true;
@@ -108,9 +108,8 @@ void DirIndex::Added(HostEntry entry) {
     return;
   }
   std::string key = entry.dosName;
-  std::string fcb = ToFcbName(key);
-  if (byName_.emplace(std::move(key), Named{std::move(entry), std::move(fcb)}).second)
-    sortedValid_ = false;
+  FcbChars fcb = ToFcbChars(key);
+  if (byName_.emplace(std::move(key), Named{std::move(entry), fcb}).second) sortedValid_ = false;
   Remember(st);
 }
 

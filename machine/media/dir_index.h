@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "machine/media/dos_name.h"
 #include "machine/media/host_dir.h"
 #include "machine/media/status.h"
 
@@ -38,6 +41,19 @@ class SpareFds {
 // fstat; the medium's own creates update it in place. Subdirectories reached
 // through it stay open while it is unchanged.
 class DirIndex {
+  // DOS names are at most 12 characters: a short hash over the bytes, taken
+  // on views so that a lookup builds no string.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const {
+      uint64_t h = 14695981039346656037ull;
+      for (char c : name) h = (h ^ uint8_t(c)) * 1099511628211ull;
+      return size_t(h ^ (h >> 29));
+    }
+  };
+  template <class T>
+  using ByName = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+
  public:
   // openDirs counts the indexes alive, this one included, for the owner's limit.
   DirIndex(UniqueFd fd, size_t* openDirs);
@@ -70,7 +86,7 @@ class DirIndex {
  private:
   struct Named {
     HostEntry entry;
-    std::string fcb;  // the sort key
+    FcbChars fcb;  // the sort key
   };
 
   bool Unchanged(const struct stat& st) const;
@@ -83,10 +99,10 @@ class DirIndex {
   struct timespec mtime_ {};
   struct timespec ctime_ {};
   dev_t dev_ = 0;
-  std::unordered_map<std::string, Named> byName_;
+  ByName<Named> byName_;
   std::vector<const HostEntry*> sorted_;
   bool sortedValid_ = false;
-  std::unordered_map<std::string, std::unique_ptr<DirIndex>> children_;
+  ByName<std::unique_ptr<DirIndex>> children_;
   std::shared_ptr<SpareFds> spares_ = std::make_shared<SpareFds>();
 };
 

@@ -1,7 +1,9 @@
 #include "machine/media/dos_name.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <cstdint>
+#include <string_view>
 
 #include "machine/text.h"
 
@@ -12,10 +14,16 @@ namespace {
 constexpr size_t kNameChars = 8;
 constexpr size_t kExtChars = 3;
 
-bool IsNameChar(unsigned char c) {
-  if (c <= 0x20 || c == 0x7F) return false;
-  return std::strchr(".\"/\\[]:|<>+=;,*?", c) == nullptr;
-}
+// Which bytes a DOS name may hold, looked up rather than searched for: every
+// name of every directory scan is checked.
+constexpr auto kValidNameByte = [] {
+  std::array<bool, 256> ok{};
+  for (int c = 0x21; c < 256; ++c) ok[size_t(c)] = c != 0x7F;
+  for (char c : std::string_view(".\"/\\[]:|<>+=;,*?")) ok[uint8_t(c)] = false;
+  return ok;
+}();
+
+bool IsNameChar(unsigned char c) { return kValidNameByte[c]; }
 
 // DOS fills an FCB field from a name the way function 29h parses it: '*'
 // turns the rest of the field into '?', characters past the field are dropped.
@@ -52,12 +60,18 @@ std::string ToDosName(std::string_view name) {
   return out;
 }
 
-std::string ToFcbName(std::string_view name) {
-  std::string fcb(kNameChars + kExtChars, ' ');
+FcbChars ToFcbChars(std::string_view name) {
+  FcbChars fcb;
+  fcb.fill(' ');
   size_t dot = name.find('.');
   FillField(name.substr(0, dot), &fcb[0], kNameChars);
   if (dot != std::string_view::npos) FillField(name.substr(dot + 1), &fcb[kNameChars], kExtChars);
   return fcb;
+}
+
+std::string ToFcbName(std::string_view name) {
+  FcbChars fcb = ToFcbChars(name);
+  return std::string(fcb.begin(), fcb.end());
 }
 
 std::string FromFcbName(std::string_view fcb11) {

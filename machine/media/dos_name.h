@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,13 @@ std::string ToDosName(std::string_view name);
 // '*' fills the rest of its field with '?'; characters past a field are dropped.
 std::string ToFcbName(std::string_view name);
 std::string FromFcbName(std::string_view fcb11);
+// The FCB form into 11 characters of the caller's, building no string.
+using FcbChars = std::array<char, 11>;
+FcbChars ToFcbChars(std::string_view name);
+// The order of FCB names, bytes compared unsigned as in a string's order.
+inline bool FcbLess(const FcbChars& a, const FcbChars& b) {
+  return std::memcmp(a.data(), b.data(), a.size()) < 0;
+}
 
 // DOS wildcard match of a search pattern ("*.*", "A?C.K*") against a name in
 // "NAME.EXT" form, both ignoring case: the pattern is expanded to FCB form

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "machine/clock.h"
 #include "machine/media/fat_layout.h"
@@ -20,25 +21,40 @@ std::shared_ptr<Medium> OpenFatImage(const std::string& path, bool readOnly, std
   return MountFatMedium(std::move(device), path, error);
 }
 
+namespace {
+
+// Writes all of bytes at the file's position; 0 or the error.
+int WriteAll(int fd, const uint8_t* bytes, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = RetryInterrupted([&] { return ::write(fd, bytes + done, size - done); });
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += size_t(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool CreateFatImage(const std::string& path, const FloppyFormat& format, std::string* error) {
   // DOS FORMAT draws the serial number from the clock.
-  std::vector<uint8_t> image = FormatImage(format, VolumeSerialAt(ClockNow()));
+  uint32_t serial = VolumeSerialAt(ClockNow());
+  size_t total = size_t(format.totalSectors) * kSectorBytes;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     *error = errno == EEXIST ? "medium " + path + " already exists; `new` never overwrites a file"
                              : "medium " + path + " cannot be created: " + std::strerror(errno);
     return false;
   }
-  size_t done = 0;
-  int err = 0;
-  while (done < image.size()) {
-    ssize_t n =
-        RetryInterrupted([&] { return ::write(fd, image.data() + done, image.size() - done); });
-    if (n <= 0) {
-      err = n < 0 ? errno : EIO;
-      break;
-    }
-    done += size_t(n);
+  // The data area is zeros: where the host can, its space is reserved, which
+  // reads back as zeros, rather than written; only the system area is.
+  int err = RetryInterrupted([&] { return ::fallocate(fd, 0, 0, off_t(total)); }) == 0 ? 0 : errno;
+  if (err == 0) {
+    std::vector<uint8_t> area = FormatFloppySystemArea(format, serial);
+    err = WriteAll(fd, area.data(), area.size());
+  } else if (err == EOPNOTSUPP || err == ENOSYS || err == EINVAL) {
+    std::vector<uint8_t> image = FormatImage(format, serial);
+    err = WriteAll(fd, image.data(), image.size());
   }
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {

@@ -146,7 +146,7 @@ std::vector<uint8_t> FormatSystemArea(const VolumeParams& p, uint32_t serial) {
   return area;
 }
 
-std::vector<uint8_t> FormatImage(const FloppyFormat& f, uint32_t serial) {
+std::vector<uint8_t> FormatFloppySystemArea(const FloppyFormat& f, uint32_t serial) {
   VolumeParams p;
   p.totalSectors = f.totalSectors;
   p.sectorsPerCluster = f.sectorsPerCluster;
@@ -155,7 +155,11 @@ std::vector<uint8_t> FormatImage(const FloppyFormat& f, uint32_t serial) {
   p.sectorsPerFat = f.sectorsPerFat;
   p.sectorsPerTrack = f.sectorsPerTrack;
   p.heads = f.heads;
-  std::vector<uint8_t> image = FormatSystemArea(p, serial);
+  return FormatSystemArea(p, serial);
+}
+
+std::vector<uint8_t> FormatImage(const FloppyFormat& f, uint32_t serial) {
+  std::vector<uint8_t> image = FormatFloppySystemArea(f, serial);
   image.resize(size_t(f.totalSectors) * kSectorBytes, 0);
   return image;
 }

@@ -74,6 +74,10 @@ struct VolumeParams {
 // directory. The data area needs no bytes of its own.
 std::vector<uint8_t> FormatSystemArea(const VolumeParams& params, uint32_t serial);
 
+// The system area of a freshly formatted floppy of the format; the rest of
+// its image is zeros.
+std::vector<uint8_t> FormatFloppySystemArea(const FloppyFormat& format, uint32_t serial);
+
 // A whole freshly formatted floppy image of the format.
 std::vector<uint8_t> FormatImage(const FloppyFormat& format, uint32_t serial);
 

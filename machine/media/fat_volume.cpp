@@ -85,9 +85,29 @@ Status FatVolume::Read(uint64_t offset, uint8_t* dst, size_t len) {
 }
 
 Status FatVolume::Write(uint64_t offset, const uint8_t* src, size_t len) {
-  if (offset > layout_.ImageBytes() || len > layout_.ImageBytes() - offset)
+  if (offset > layout_.ImageBytes() || len > layout_.ImageBytes() - offset) {
+    cached_.reset();
     return Status::Hard(Critical::kSectorNotFound);
-  return device_->Write(offset, src, len);
+  }
+  Status st = device_->Write(offset, src, len);
+  if (!st.ok())
+    cached_.reset();
+  else if (cached_)
+    KeepCachedDirAsWritten(offset, src, len);
+  return st;
+}
+
+// The kept directory takes the bytes written over any of its blocks, as a
+// read of them would now give.
+void FatVolume::KeepCachedDirAsWritten(uint64_t offset, const uint8_t* src, size_t len) {
+  DirSlots& d = *cached_;
+  for (size_t i = 0; i < d.blockOffsets.size(); ++i) {
+    uint64_t from = std::max(offset, d.blockOffsets[i]);
+    uint64_t to = std::min(offset + len, d.blockOffsets[i] + d.blockBytes);
+    if (from >= to) continue;
+    std::memcpy(d.bytes.data() + i * size_t(d.blockBytes) + (from - d.blockOffsets[i]),
+                src + (from - offset), size_t(to - from));
+  }
 }
 
 Status FatVolume::FlushFat() {
@@ -157,6 +177,7 @@ Status FatVolume::WriteData(const std::vector<uint32_t>& chain, uint64_t pos, co
 }
 
 void FatVolume::Grow(std::vector<uint32_t>* chain, size_t want) {
+  ForgetCachedChain();
   while (chain->size() < want) {
     uint32_t c = fat_.FirstFree();
     if (c == 0) return;
@@ -167,6 +188,7 @@ void FatVolume::Grow(std::vector<uint32_t>* chain, size_t want) {
 }
 
 void FatVolume::Cut(std::vector<uint32_t>* chain, size_t keep) {
+  ForgetCachedChain();
   if (keep >= chain->size()) return;
   for (size_t i = keep; i < chain->size(); ++i) fat_.Set((*chain)[i], kFatFree);
   if (keep > 0) fat_.Set((*chain)[keep - 1], fat_.EndMark());
@@ -174,6 +196,20 @@ void FatVolume::Cut(std::vector<uint32_t>* chain, size_t keep) {
 }
 
 Status FatVolume::LoadDir(DirRef dir, DirSlots* out) {
+  if (cached_ && cachedDir_.cluster == dir.cluster) {
+    *out = *cached_;
+    return Status::Ok();
+  }
+  Status st = ReadDir(dir, out);
+  // Only a directory read whole is kept: a broken one fails again at every look.
+  if (st.ok() && out->tail.ok()) {
+    cachedDir_ = dir;
+    cached_ = *out;
+  }
+  return st;
+}
+
+Status FatVolume::ReadDir(DirRef dir, DirSlots* out) {
   *out = DirSlots();
   if (dir.cluster == 0) {
     out->blockBytes = uint32_t(layout_.rootEntries) * kDirEntryBytes;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,11 +83,23 @@ class FatVolume {
  private:
   FatVolume(std::unique_ptr<SectorDevice> device, const FatLayout& layout, FatTable fat,
             std::string describe);
+  Status ReadDir(DirRef dir, DirSlots* out);
+  void KeepCachedDirAsWritten(uint64_t offset, const uint8_t* src, size_t len);
+  // A changed chain may be the kept subdirectory's; the root has none.
+  void ForgetCachedChain() {
+    if (cachedDir_.cluster != 0) cached_.reset();
+  }
 
   std::unique_ptr<SectorDevice> device_;
   FatLayout layout_;
   FatTable fat_;
   std::string describe_;
+  // The directory last read whole, kept as the FAT in memory is: writes over
+  // it go into it too, and a changed chain (or a failed write) drops it. A
+  // DOS call that looks a name up twice, or a run of opens and creates in one
+  // directory, reads it once.
+  DirRef cachedDir_;
+  std::optional<DirSlots> cached_;
 };
 
 }  // namespace machine

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "machine/media/dos_name.h"
@@ -39,7 +40,7 @@ int UniqueFd::Reset() {
 namespace {
 
 struct Candidate {
-  std::string fcb;
+  FcbChars fcb;
   HostEntry entry;
 };
 
@@ -76,15 +77,23 @@ Status ScanHostDir(int dirFd, std::string_view dosName, std::vector<HostEntry>* 
       type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
     }
     if (type != DT_DIR && type != DT_REG) continue;
-    found.push_back({ToFcbName(dos), {std::move(dos), std::string(host), type == DT_DIR}});
+    found.push_back({ToFcbChars(dos), {std::move(dos), std::string(host), type == DT_DIR}});
   }
   ::closedir(dir);
   if (err != 0) return HostError(err, HostOp::kLookup);
-  std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
-    return a.fcb != b.fcb ? a.fcb < b.fcb : a.entry.hostName < b.entry.hostName;
+  // The order is sorted, not the entries: a large directory's strings move once.
+  std::vector<uint32_t> order(found.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+  std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+    const Candidate& a = found[x];
+    const Candidate& b = found[y];
+    int c = std::memcmp(a.fcb.data(), b.fcb.data(), a.fcb.size());
+    return c != 0 ? c < 0 : a.entry.hostName < b.entry.hostName;
   });
-  for (size_t i = 0; i < found.size(); ++i)
-    if (i == 0 || found[i].fcb != found[i - 1].fcb) out->push_back(std::move(found[i].entry));
+  out->reserve(order.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    if (i == 0 || found[order[i]].fcb != found[order[i - 1]].fcb)
+      out->push_back(std::move(found[order[i]].entry));
   return Status::Ok();
 }
 

@@ -1,7 +1,5 @@
 #include "machine/media/source_image.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <cstring>
 
 #include "machine/little_endian.h"
+#include "machine/media/archive_library.h"
 #include "machine/media/fat_image.h"
 #include "machine/media/fat_layout.h"
 #include "machine/media/fat_medium.h"
@@ -44,34 +43,40 @@ struct Member {
 // Reads every regular file of a zip archive, or the one stream of a gzip
 // file, into memory, none larger than kMaxUnpackedBytes.
 bool Unpack(const std::string& path, Kind kind, std::vector<Member>* out, std::string* why) {
-  struct archive* a = archive_read_new();
+  const ArchiveLibrary* ar = LoadArchiveLibrary(why);
+  if (!ar) return false;
+  auto error = [&](struct archive* a, const char* otherwise) {
+    const char* said = ar->archive_error_string(a);
+    return std::string(said ? said : otherwise);
+  };
+  struct archive* a = ar->archive_read_new();
   if (kind == Kind::kGzip) {
-    archive_read_support_filter_gzip(a);
-    archive_read_support_format_raw(a);
+    ar->archive_read_support_filter_gzip(a);
+    ar->archive_read_support_format_raw(a);
   } else {
-    archive_read_support_format_zip(a);
+    ar->archive_read_support_format_zip(a);
   }
-  bool ok = archive_read_open_filename(a, path.c_str(), 65536) == ARCHIVE_OK;
-  if (!ok) *why = archive_error_string(a) ? archive_error_string(a) : "it cannot be read";
+  bool ok = ar->archive_read_open_filename(a, path.c_str(), 65536) == ARCHIVE_OK;
+  if (!ok) *why = error(a, "it cannot be read");
   struct archive_entry* entry = nullptr;
   while (ok) {
-    int r = archive_read_next_header(a, &entry);
+    int r = ar->archive_read_next_header(a, &entry);
     if (r == ARCHIVE_EOF) break;
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
-      *why = archive_error_string(a) ? archive_error_string(a) : "it is damaged";
+      *why = error(a, "it is damaged");
       ok = false;
       break;
     }
-    if (kind == Kind::kZip && archive_entry_filetype(entry) != AE_IFREG) continue;
+    if (kind == Kind::kZip && ar->archive_entry_filetype(entry) != AE_IFREG) continue;
     Member m;
-    const char* name = archive_entry_pathname(entry);
+    const char* name = ar->archive_entry_pathname(entry);
     m.name = name ? name : "";
     uint8_t buf[65536];
     for (;;) {
-      la_ssize_t n = archive_read_data(a, buf, sizeof buf);
+      la_ssize_t n = ar->archive_read_data(a, buf, sizeof buf);
       if (n == 0) break;
       if (n < 0) {
-        *why = archive_error_string(a) ? archive_error_string(a) : "it is damaged";
+        *why = error(a, "it is damaged");
         ok = false;
         break;
       }
@@ -84,7 +89,7 @@ bool Unpack(const std::string& path, Kind kind, std::vector<Member>* out, std::s
     }
     if (ok) out->push_back(std::move(m));
   }
-  archive_read_free(a);
+  ar->archive_read_free(a);
   return ok;
 }
 

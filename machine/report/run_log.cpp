@@ -41,21 +41,22 @@ void RunLog::Reset(int floppies) {
 }
 
 void RunLog::AddFile(char drive, const Medium* medium, const DosPath& path) {
-  for (const FileWritten& f : files_)
-    if (f.medium == medium && f.path == path) return;
+  if (!listed_.emplace(reinterpret_cast<uintptr_t>(medium), path).second) return;
   files_.push_back({drive, medium, path});
 }
 
 void RunLog::HandleOpened(int handle, char drive, const Medium* medium, DosPath path,
                           bool created) {
   if (created) AddFile(drive, medium, path);
-  pending_[handle] = {drive, medium, std::move(path)};
+  pending_[handle] = {drive, medium, std::move(path), created};
 }
 
 void RunLog::HandleWritten(int handle) {
   auto it = pending_.find(handle);
-  if (it == pending_.end()) return;
+  // Every write of a handle after its first finds it listed.
+  if (it == pending_.end() || it->second.listed) return;
   AddFile(it->second.drive, it->second.medium, it->second.path);
+  it->second.listed = true;
 }
 
 void RunLog::HandleClosed(int handle) { pending_.erase(handle); }

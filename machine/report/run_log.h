@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -96,11 +98,22 @@ class RunLog {
     char drive;
     const Medium* medium;
     DosPath path;
+    bool listed = false;  // among files_ already
   };
   int floppies_ = 2;
   std::function<void(char, DiskHow)> diskListener_;
   std::map<int, Pending> pending_;
   std::vector<FileWritten> files_;
+  // The files_ already listed, by medium and path: an installation of
+  // thousands of files looks each one up at every create and first write.
+  struct KeyHash {
+    size_t operator()(const std::pair<uintptr_t, DosPath>& key) const {
+      size_t h = std::hash<uintptr_t>()(key.first);
+      for (const std::string& e : key.second) h = h * 31 + std::hash<std::string>()(e);
+      return h;
+    }
+  };
+  std::unordered_set<std::pair<uintptr_t, DosPath>, KeyHash> listed_;
   std::vector<Prompt> prompts_;
   bool promptOpen_ = false;
   std::vector<std::string> madePaths_;

@@ -155,9 +155,10 @@ TEST(DirMediumCache, OwnEntriesListAsAFreshReadDoes) {
   TempDir dir;
   dir.Write("m.dat", "");
   dir.Write("a-", "");
+  dir.Write("\x82x.dat", "");
   auto m = Make(dir, "1.44M");
   std::unique_ptr<MediumFile> f;
-  for (const char* name : {"Z.TXT", "A.X", "B", "A.B", "AB", "A"}) {
+  for (const char* name : {"Z.TXT", "A.X", "B", "A.B", "AB", "A", "\xE9.TXT"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(m->Create({name}, 0, &f).ok());
     EXPECT_TRUE(f->Close().ok());
@@ -172,6 +173,11 @@ TEST(DirMediumCache, OwnEntriesListAsAFreshReadDoes) {
   EXPECT_EQ(Names(*m), Names(*fresh));
   EXPECT_EQ(Names(*m, {"DIR"}), (std::vector<std::string>{"F"}));
   EXPECT_EQ(Names(*m).front(), "A");
+  // Bytes from 80h up sort after every letter.
+  std::vector<std::string> names = Names(*m);
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(names[names.size() - 2], "\x82X.DAT");
+  EXPECT_EQ(names.back(), "\xE9.TXT");
   DiskGeometry g1, g2;
   EXPECT_TRUE(m->Geometry(&g1).ok());
   EXPECT_TRUE(fresh->Geometry(&g2).ok());

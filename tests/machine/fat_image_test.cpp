@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "machine/media/fat_layout.h"
 #include "support/test_machine.h"
 #include "tests/machine/fat_test_util.h"
 
@@ -36,6 +37,16 @@ TEST(FatImage, NewImagesReportTheirFormat) {
     std::string error;
     ASSERT_TRUE(machine::CreateFatImage(path, f, &error)) << error;
     EXPECT_TRUE(machine::LooksLikeFatImage(path));
+    // Byte for byte the formatted image, its space taken on the host.
+    std::string bytes = dir.Read(std::string(f.name) + ".img");
+    ASSERT_GE(bytes.size(), 0x2Bu);
+    uint32_t serial = uint32_t(uint8_t(bytes[0x27]) | uint8_t(bytes[0x28]) << 8 |
+                               uint8_t(bytes[0x29]) << 16 | uint32_t(uint8_t(bytes[0x2A])) << 24);
+    std::vector<uint8_t> formatted = machine::FormatImage(f, serial);
+    EXPECT_TRUE(bytes == std::string(formatted.begin(), formatted.end()));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_GE(uint64_t(st.st_blocks) * 512, formatted.size());
     std::shared_ptr<Medium> m = Open(path);
     ASSERT_NE(m, nullptr);
     machine::DiskGeometry g;

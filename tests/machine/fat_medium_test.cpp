@@ -419,3 +419,43 @@ TEST(FatMedium, DamagedSubdirectoryReadsAsADiskError) {
 }
 
 }  // namespace
+
+// The volume keeps the directory it read last; what the medium lists after
+// every kind of change is what a fresh mount of the same bytes reads.
+TEST(FatMedium, KeptDirectoriesListAsTheDiskReads) {
+  fat_test::MemoryMedium m = Fresh();
+  Medium& disk = *m.medium;
+  auto Listing = [](Medium& medium, const DosPath& dir) {
+    std::vector<machine::DirEntry> entries;
+    std::string text = medium.List(dir, &entries).ok() ? "" : "<error>";
+    for (const machine::DirEntry& e : entries)
+      text += e.name + " " + std::to_string(e.size) + " " + std::to_string(e.attr) + " " +
+              std::to_string(e.date) + " " + std::to_string(e.time) + "\n";
+    return text;
+  };
+  auto SameAsDisk = [&](const char* step) {
+    SCOPED_TRACE(step);
+    fat_test::MemoryMedium fresh = fat_test::Mount(m.device->bytes());
+    for (const DosPath& dir : {DosPath{}, DosPath{"SUB"}})
+      EXPECT_EQ(Listing(disk, dir), Listing(*fresh.medium, dir));
+  };
+  std::unique_ptr<MediumFile> f;
+  ASSERT_TRUE(disk.Create({"A.TXT"}, 0, &f).ok());
+  SameAsDisk("created, still open");
+  ASSERT_TRUE(f->SetTime(0x1C6F, 0x528F).ok());
+  uint32_t put = 0;
+  ASSERT_TRUE(f->Write(0, reinterpret_cast<const uint8_t*>("hello"), 5, &put).ok());
+  ASSERT_TRUE(f->Close().ok());
+  SameAsDisk("written, timed and closed");
+  ASSERT_TRUE(disk.MakeDir({"SUB"}).ok());
+  // More entries than one cluster of the subdirectory holds, so its chain grows.
+  for (int i = 0; i < 20; ++i) {
+    std::string name = "F" + std::to_string(i);
+    ASSERT_EQ(WriteFile(disk, {"SUB", name}, std::string(size_t(i) * 100, 'x')), uint32_t(i) * 100);
+  }
+  SameAsDisk("a grown subdirectory");
+  ASSERT_TRUE(disk.Create({"SUB", "F3"}, 0, &f).ok());
+  ASSERT_TRUE(f->Close().ok());
+  ASSERT_TRUE(disk.SetLabel("TARN1").ok());
+  SameAsDisk("truncated and labelled");
+}

@@ -14,6 +14,35 @@ namespace {
 
 using Json = nlohmann::json;
 
+// Each file written is listed once, in the order first written, whatever
+// the number of handles and writes that reach it; the same path on another
+// disk is another file.
+TEST(RunReport, FilesWrittenAreListedOnceInTheirOrder) {
+  machine::RunLog log;
+  int a = 0, b = 0;
+  const machine::Medium* first = reinterpret_cast<const machine::Medium*>(&a);
+  const machine::Medium* second = reinterpret_cast<const machine::Medium*>(&b);
+  log.HandleOpened(5, 'C', first, {"TARN3", "A.DAT"}, true);
+  log.HandleWritten(5);
+  log.HandleWritten(5);
+  log.HandleClosed(5);
+  log.HandleOpened(5, 'C', first, {"TARN3", "B.DAT"}, false);  // opened, never written
+  log.HandleClosed(5);
+  log.HandleOpened(6, 'C', first, {"TARN3", "A.DAT"}, false);
+  log.HandleWritten(6);
+  log.HandleOpened(7, 'B', second, {"TARN3", "A.DAT"}, true);
+  log.HandleOpened(8, 'C', first, {"TARN3", "C.DAT"}, false);
+  log.HandleWritten(8);
+  std::vector<std::string> listed;
+  for (const machine::RunLog::FileWritten& f : log.files())
+    listed.push_back(std::string(1, f.drive) + ":" + f.path.back());
+  EXPECT_EQ(listed, (std::vector<std::string>{"C:A.DAT", "B:A.DAT", "C:C.DAT"}));
+  log.Reset();
+  EXPECT_TRUE(log.files().empty());
+  log.HandleOpened(5, 'C', first, {"TARN3", "A.DAT"}, true);
+  EXPECT_EQ(log.files().size(), 1u);
+}
+
 TEST(RunReport, OutcomesTellApartWhatTheStatusCannot) {
   struct Case {
     const char* name;

@@ -25,6 +25,10 @@ for field in "Package: tarninst" "Version: $version" "Architecture: $(dpkg --pri
 done
 grep -qE '^ Depends: .*libc6' <<<"$info" || fail "Depends lacks the C library"
 grep -qE '^ Depends: .*libncursesw6' <<<"$info" || fail "Depends lacks curses"
+# Loaded by soname at run time, out of dpkg-shlibdeps' sight.
+for package in libncursesw6 libarchive13 libpng16-16 libfreetype6; do
+  grep -qE "^ Depends: .*\b$package\b" <<<"$info" || fail "Depends lacks $package"
+done
 grep -qE '^ (Depends|Recommends): .*xfonts-terminus-dos' <<<"$info" || fail "no font package"
 grep -qE '^ Maintainer: .+<.+@.+>' <<<"$info" || fail "no maintainer address"
 grep -qE '^ Description: .+' <<<"$info" || fail "no synopsis"

@@ -143,6 +143,44 @@ TEST(VideoOutput, StoresStayInVideoMemory) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(beyond[i], 0xAA) << i;
 }
 
+// A text run stores what the same characters one at a time store, on every
+// adapter, wherever the output position stands: inside, at the last cell,
+// past the region and where the offset wraps.
+TEST(VideoOutput, ATextRunStoresAsItsCharactersOneByOne) {
+  const std::string text = "Writing: S0001.DAT  ";
+  struct Place {
+    int col, row;
+  } const places[] = {{7, 7}, {60, 204}, {255, 255}, {200, 204}};
+  for (Display display : {Display::kColor, Display::kCga}) {
+    for (const Place& at : places) {
+      SCOPED_TRACE(testing::Message() << int(display) << " at " << at.col << "," << at.row);
+      std::vector<uint8_t> video[2];
+      Window state[2];
+      for (int way = 0; way < 2; ++way) {
+        TestMachine tm(Config(display, 3));
+        ResetVideoState();
+        ScrInit();
+        SetAttr(0x1E);
+        SetOutputPos(at.col, at.row);
+        // Twice over, so that a wrapped offset is written from too.
+        for (int round = 0; round < 2; ++round) {
+          if (way == 0)
+            PutText(text.data(), text.size());
+          else
+            for (char c : text) PutChars(uint8_t(c), 1);
+        }
+        const uint8_t* bytes = DosMemory(FarPtr{0, 0xB800}, 0x8010);
+        video[way].assign(bytes, bytes + 0x8010);
+        state[way] = *currentWindow;
+      }
+      EXPECT_TRUE(video[0] == video[1]);
+      EXPECT_EQ(state[0].videoPtr.offset, state[1].videoPtr.offset);
+      EXPECT_EQ(state[0].outCol, state[1].outCol);
+      EXPECT_EQ(state[0].outRow, state[1].outRow);
+    }
+  }
+}
+
 TEST(VideoCursor, WindowsKeepTheirCursor) {
   ScreenMachine s;
   machine::Video& v = s.m().video;
