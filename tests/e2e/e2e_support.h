@@ -103,6 +103,27 @@ bool WriteDemoDisks(const std::string& dir);
 // (box positions 1 to 4): one printer, the samples, no README.
 extern const char* const kDemoOntoC;
 
+// One wait of an unattended installation: the text on the screen, the medium the
+// user would put into the drive first (0: none), and the key.
+struct Step {
+  const char* expect;
+  const char* drive;
+  int medium;
+  const char* key;
+};
+
+// The key script of the steps, with the insert lines or without them.
+std::string StepScript(const std::vector<Step>& steps, bool inserts);
+
+// Backspaces enough to clear the destination field.
+extern const char* const kClearField;
+
+// Drive A: holds the four source media (1 to 4), drive B: the new 360K images from 2 on.
+extern const std::vector<Step> kTwoDrives360K;
+
+// One floppy drive: sources and the destination 1.44M image 5 share drive A:.
+extern const std::vector<Step> kOneDrive144M;
+
 // The four demo source disks as directory media of drive A:, in the order
 // PROGRAM, PRINTER, UTILITY, SAMPLE (box positions 1 to 4).
 std::vector<std::string> DemoSourceArgs(const std::string& demo);

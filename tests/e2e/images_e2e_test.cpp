@@ -11,72 +11,6 @@ namespace {
 using testing_support::RunBinary;
 using testing_support::TempDir;
 
-// One wait of an unattended installation: the text on the screen, the medium the
-// user would put into the drive first (0: none), and the key.
-struct Step {
-  const char* expect;
-  const char* drive;
-  int medium;
-  const char* key;
-};
-
-// The key script of the steps, with the insert lines or without them.
-std::string Script(const std::vector<Step>& steps, bool inserts) {
-  std::string script;
-  for (const Step& s : steps) {
-    script += std::string("expect \"") + s.expect + "\" ";
-    if (inserts && s.medium)
-      script += std::string("insert ") + s.drive + " " + std::to_string(s.medium) + " ";
-    script += std::string(s.key) + "\n";
-  }
-  return script;
-}
-
-const char* const kClearField =
-    "Backspace Backspace Backspace Backspace Backspace Backspace Backspace Backspace";
-
-// Drive A: holds the four source images (1 to 4); the destination images follow.
-const std::vector<Step> kTwoDrives360K = {
-    {"Welcome to the Tarnwell 3 Installation Program.", "", 0, "Enter"},
-    {"Enter the destination drive and path for Tarnwell 3:", "", 0, kClearField},
-    {"Enter the destination drive and path for Tarnwell 3:", "", 0, "\"B:\" Enter"},
-    {"You must have blank, freshly formatted disk(s) available", "", 0, "Enter"},
-    {"Put a new, formatted disk in drive B:", "B:", 2, "Enter"},
-    {"Place Printer Disk in drive A:", "A:", 2, "Enter"},
-    {"Select Printer", "", 0, "Enter"},
-    {"Would you like to select additional printers? (Y/N):", "", 0, "N"},
-    {"Place Utilities Disk in drive A:", "A:", 3, "Enter"},
-    {"Would you like these sample files copied? (Y/N):", "", 0, "Y"},
-    {"Place Sample Disk in drive A:", "A:", 4, "Enter"},
-    {"Would you like to view the README file? (Y/N):", "", 0, "N"},
-};
-
-// One floppy drive: sources and the destination image 5 share drive A:.
-const std::vector<Step> kOneDrive144M = {
-    {"Welcome to the Tarnwell 3 Installation Program.", "", 0, "Enter"},
-    {"A:\\", "", 0, "Enter"},
-    {"You must have blank, freshly formatted disk(s) available", "", 0, "Enter"},
-    {"Put a new, formatted disk in drive A:", "A:", 5, "Enter"},
-    {"Place the Program Disk in drive A:", "A:", 1, "Enter"},
-    {"Put the previous copy disk in drive A:", "A:", 5, "Enter"},
-    {"Place the Program Disk in drive A:", "A:", 1, "Enter"},
-    {"Put the previous copy disk in drive A:", "A:", 5, "Enter"},
-    {"Place the Program Disk in drive A:", "A:", 1, "Enter"},
-    {"Put the previous copy disk in drive A:", "A:", 5, "Enter"},
-    {"Place Printer Disk in drive A:", "A:", 2, "Enter"},
-    {"Select Printer", "", 0, "Enter"},
-    {"Would you like to select additional printers? (Y/N):", "", 0, "N"},
-    {"Put the previous copy disk in drive A:", "A:", 5, "Enter"},
-    {"Place Utilities Disk in drive A:", "A:", 3, "Enter"},
-    {"Put the previous copy disk in drive A:", "A:", 5, "Enter"},
-    {"Place the Utilities Disk in drive A:", "A:", 3, "Enter"},
-    {"Put the previous copy disk in drive A:", "A:", 5, "Enter"},
-    {"Would you like these sample files copied? (Y/N):", "", 0, "Y"},
-    {"Place Sample Disk in drive A:", "A:", 4, "Enter"},
-    {"Put the previous copy disk in drive A:", "A:", 5, "Enter"},
-    {"Would you like to view the README file? (Y/N):", "", 0, "N"},
-};
-
 class ImageRuns : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
@@ -141,7 +75,7 @@ TEST_P(ImageRuns, OntoNew360KImagesInDriveB) {
     args.insert(args.end(), {"-B", images + d});
   if (automatic) args.push_back("--auto-disks");
 
-  auto run = RunBinary(work, args, Script(kTwoDrives360K, !automatic));
+  auto run = RunBinary(work, args, e2e::StepScript(e2e::kTwoDrives360K, !automatic));
 
   ASSERT_TRUE(e2e::EndedWith(run, 0));
   EXPECT_EQ(e2e::ScreenRow(run.screen, 0), "--- Installation complete. ---");
@@ -165,7 +99,7 @@ TEST_P(ImageRuns, OntoNew144MImagesOnAOneFloppyMachine) {
     args.insert(args.end(), {"-A", images + d});
   if (automatic) args.push_back("--auto-disks");
 
-  auto run = RunBinary(work, args, Script(kOneDrive144M, !automatic));
+  auto run = RunBinary(work, args, e2e::StepScript(e2e::kOneDrive144M, !automatic));
 
   ASSERT_TRUE(e2e::EndedWith(run, 0));
   EXPECT_TRUE(testing_support::Has(run.screen,

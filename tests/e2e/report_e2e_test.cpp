@@ -125,22 +125,10 @@ class ReportRuns : public ::testing::Test {
   BinaryRun run;
 };
 
-const char* const kHardDiskKeys = R"(
-  Enter Enter
-  expect "The directory, C:\TARN3, does not exist." Y
-  expect "Place Printer Disk in drive A:" insert A: 2 Enter
-  expect "Select Printer" Enter
-  expect "Would you like to select additional printers? (Y/N):" N
-  expect "Place Utilities Disk in drive A:" insert A: 3 Enter
-  expect "Would you like these sample files copied? (Y/N):" Y
-  expect "Place Sample Disk in drive A:" insert A: 4 Enter
-  expect "Would you like to view the README file? (Y/N):" N
-)";
-
 TEST_F(ReportRuns, CompleteOntoAHardDisk) {
   std::vector<std::string> args = HardDiskArgs();
   args.insert(args.end(), {"--clock", "2001-02-03 04:05:06"});
-  Json report = Run(args, kHardDiskKeys, 0);
+  Json report = Run(args, e2e::kDemoOntoC, 0);
   EXPECT_EQ(report["outcome"], "complete");
   EXPECT_EQ(report["clock"], "2001-02-03 04:05:06");
   EXPECT_TRUE(report["message"].is_null());
@@ -209,7 +197,7 @@ TEST_F(ReportRuns, ANewHardDiskImageIsHashedAfterOnly) {
   std::vector<std::string> args = e2e::DemoSourceArgs(demo);
   std::string image = work.str() + "/hd.img";
   args.insert(args.end(), {"-C", image + ",new,size=4M"});
-  Json report = Run(args, kHardDiskKeys, 0);
+  Json report = Run(args, e2e::kDemoOntoC, 0);
   const Json* m = MediumAt(report, image);
   ASSERT_TRUE(m);
   EXPECT_EQ((*m)["kind"], "hard-disk-image");
@@ -311,7 +299,7 @@ TEST_F(ReportRuns, ABadReportPathIsRefusedBeforeTheRun) {
     SCOPED_TRACE(path);
     std::vector<std::string> args = HardDiskArgs();
     args.insert(args.end(), {"--report", path});
-    BinaryRun bad = RunBinary(work, args, kHardDiskKeys);
+    BinaryRun bad = RunBinary(work, args, e2e::kDemoOntoC);
     EXPECT_EQ(bad.status, 64);
     EXPECT_NE(bad.stderrText.find("--report"), std::string::npos) << bad.stderrText;
     EXPECT_TRUE(e2e::FileList(c).empty());

@@ -22,47 +22,10 @@ constexpr const char* kClock = "1993-06-01 09:30:04";
 constexpr const char* kEpochOfClock = "738927004";  // the same moment, as UTC
 constexpr const char* kOtherClock = "2006-11-23 17:45:58";
 
-struct Step {
-  const char* expect;
-  const char* drive;
-  int medium;
-  const char* key;
-};
-
-std::string Script(const std::vector<Step>& steps, bool inserts) {
-  std::string script;
-  for (const Step& s : steps) {
-    script += std::string("expect \"") + s.expect + "\" ";
-    if (inserts && s.medium)
-      script += std::string("insert ") + s.drive + " " + std::to_string(s.medium) + " ";
-    script += std::string(s.key) + "\n";
-  }
-  return script;
-}
-
-const char* const kClearField =
-    "Backspace Backspace Backspace Backspace Backspace Backspace Backspace Backspace";
-
-// Drive A: holds the four source disks (1 to 4), drive B: the new images.
-const std::vector<Step> kTwoDrives360K = {
-    {"Welcome to the Tarnwell 3 Installation Program.", "", 0, "Enter"},
-    {"Enter the destination drive and path for Tarnwell 3:", "", 0, kClearField},
-    {"Enter the destination drive and path for Tarnwell 3:", "", 0, "\"B:\" Enter"},
-    {"You must have blank, freshly formatted disk(s) available", "", 0, "Enter"},
-    {"Put a new, formatted disk in drive B:", "B:", 2, "Enter"},
-    {"Place Printer Disk in drive A:", "A:", 2, "Enter"},
-    {"Select Printer", "", 0, "Enter"},
-    {"Would you like to select additional printers? (Y/N):", "", 0, "N"},
-    {"Place Utilities Disk in drive A:", "A:", 3, "Enter"},
-    {"Would you like these sample files copied? (Y/N):", "", 0, "Y"},
-    {"Place Sample Disk in drive A:", "A:", 4, "Enter"},
-    {"Would you like to view the README file? (Y/N):", "", 0, "N"},
-};
-
 // The one new 1.44M image in drive B: from the start holds the whole installation.
-const std::vector<Step> kTwoDrives144M = {
+const std::vector<e2e::Step> kTwoDrives144M = {
     {"Welcome to the Tarnwell 3 Installation Program.", "", 0, "Enter"},
-    {"Enter the destination drive and path for Tarnwell 3:", "", 0, kClearField},
+    {"Enter the destination drive and path for Tarnwell 3:", "", 0, e2e::kClearField},
     {"Enter the destination drive and path for Tarnwell 3:", "", 0, "\"B:\" Enter"},
     {"You must have blank, freshly formatted disk(s) available", "", 0, "Enter"},
     {"Place Printer Disk in drive A:", "A:", 2, "Enter"},
@@ -75,7 +38,7 @@ const std::vector<Step> kTwoDrives144M = {
 };
 
 // One floppy drive and two new 360K images, 5 and 6, sharing drive A: with the sources.
-const std::vector<Step> kOneDrive360K = {
+const std::vector<e2e::Step> kOneDrive360K = {
     {"Welcome to the Tarnwell 3 Installation Program.", "", 0, "Enter"},
     {"A:\\", "", 0, "Enter"},
     {"You must have blank, freshly formatted disk(s) available", "", 0, "Enter"},
@@ -97,32 +60,6 @@ const std::vector<Step> kOneDrive360K = {
     {"Would you like these sample files copied? (Y/N):", "", 0, "Y"},
     {"Place Sample Disk in drive A:", "A:", 4, "Enter"},
     {"Put the previous copy disk in drive A:", "A:", 6, "Enter"},
-    {"Would you like to view the README file? (Y/N):", "", 0, "N"},
-};
-
-// One floppy drive: the sources and the new image 5 share drive A:.
-const std::vector<Step> kOneDrive144M = {
-    {"Welcome to the Tarnwell 3 Installation Program.", "", 0, "Enter"},
-    {"A:\\", "", 0, "Enter"},
-    {"You must have blank, freshly formatted disk(s) available", "", 0, "Enter"},
-    {"Put a new, formatted disk in drive A:", "A:", 5, "Enter"},
-    {"Place the Program Disk in drive A:", "A:", 1, "Enter"},
-    {"Put the previous copy disk in drive A:", "A:", 5, "Enter"},
-    {"Place the Program Disk in drive A:", "A:", 1, "Enter"},
-    {"Put the previous copy disk in drive A:", "A:", 5, "Enter"},
-    {"Place the Program Disk in drive A:", "A:", 1, "Enter"},
-    {"Put the previous copy disk in drive A:", "A:", 5, "Enter"},
-    {"Place Printer Disk in drive A:", "A:", 2, "Enter"},
-    {"Select Printer", "", 0, "Enter"},
-    {"Would you like to select additional printers? (Y/N):", "", 0, "N"},
-    {"Put the previous copy disk in drive A:", "A:", 5, "Enter"},
-    {"Place Utilities Disk in drive A:", "A:", 3, "Enter"},
-    {"Put the previous copy disk in drive A:", "A:", 5, "Enter"},
-    {"Place the Utilities Disk in drive A:", "A:", 3, "Enter"},
-    {"Put the previous copy disk in drive A:", "A:", 5, "Enter"},
-    {"Would you like these sample files copied? (Y/N):", "", 0, "Y"},
-    {"Place Sample Disk in drive A:", "A:", 4, "Enter"},
-    {"Put the previous copy disk in drive A:", "A:", 5, "Enter"},
     {"Would you like to view the README file? (Y/N):", "", 0, "N"},
 };
 
@@ -216,17 +153,17 @@ class EpochVariable {
 
 struct Layout {
   const char* name;
-  const std::vector<Step>* steps;
+  const std::vector<e2e::Step>* steps;
   const char* drive;  // of the new images
   std::vector<const char*> images;
 };
 
 const Layout kLayouts[] = {
     {"TwoDrives360K",
-     &kTwoDrives360K,
+     &e2e::kTwoDrives360K,
      "-B",
      {"dest1.img,new,format=360K", "dest2.img,new,format=360K", "dest3.img,new,format=360K"}},
-    {"OneDrive144M", &kOneDrive144M, "-A", {"dest1.img,new", "dest2.img,new"}},
+    {"OneDrive144M", &e2e::kOneDrive144M, "-A", {"dest1.img,new", "dest2.img,new"}},
     {"TwoDrives144M", &kTwoDrives144M, "-B", {"dest1.img,new"}},
     {"OneDrive360K",
      &kOneDrive360K,
@@ -252,7 +189,7 @@ class Reproducible : public ::testing::TestWithParam<std::tuple<int, bool>> {
     if (automatic) args.push_back("--auto-disks");
     if (clock.option) args.insert(args.end(), {"--clock", clock.option});
     EpochVariable epoch(clock.epoch);
-    BinaryRun run = RunBinary(work, args, Script(*layout.steps, !automatic));
+    BinaryRun run = RunBinary(work, args, e2e::StepScript(*layout.steps, !automatic));
     EXPECT_TRUE(e2e::EndedWith(run, 0)) << name;
     std::vector<std::string> bytes;
     for (const char* image : layout.images) {
@@ -301,18 +238,6 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Reproducible,
                                   (std::get<1>(info.param) ? "AutoDisks" : "Inserts");
                          });
 
-const char* const kHardDiskKeys = R"(
-  Enter Enter
-  expect "The directory, C:\TARN3, does not exist." Y
-  expect "Place Printer Disk in drive A:" insert A: 2 Enter
-  expect "Select Printer" Enter
-  expect "Would you like to select additional printers? (Y/N):" N
-  expect "Place Utilities Disk in drive A:" insert A: 3 Enter
-  expect "Would you like these sample files copied? (Y/N):" Y
-  expect "Place Sample Disk in drive A:" insert A: 4 Enter
-  expect "Would you like to view the README file? (Y/N):" N
-)";
-
 // Onto a new partitioned hard-disk image as drive C:.
 TEST(ReproducibleHardDiskImage, TheSameClockWritesTheSameImage) {
   TempDir work;
@@ -324,7 +249,7 @@ TEST(ReproducibleHardDiskImage, TheSameClockWritesTheSameImage) {
     args.insert(args.end(), {"-C", image + ",new,size=4M"});
     if (clock.option) args.insert(args.end(), {"--clock", clock.option});
     EpochVariable epoch(clock.epoch);
-    EXPECT_TRUE(e2e::EndedWith(RunBinary(work, args, kHardDiskKeys), 0)) << name;
+    EXPECT_TRUE(e2e::EndedWith(RunBinary(work, args, e2e::kDemoOntoC), 0)) << name;
     return e2e::ReadFile(image);
   };
   std::string first = install("first", {kClock, nullptr});
@@ -343,7 +268,7 @@ TEST(ReproducibleHostDirectory, TheSameClockGivesTheSameTree) {
   TempDir work;
   std::string demo = work.str() + "/demo";
   ASSERT_TRUE(e2e::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
-  const std::string keys = kHardDiskKeys;
+  const std::string keys = e2e::kDemoOntoC;
   auto install = [&](const std::string& name, const char* clock) {
     std::vector<std::string> args = e2e::DemoSourceArgs(demo);
     std::string c = work.Sub(name);
