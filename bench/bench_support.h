@@ -11,6 +11,10 @@ namespace bench {
 
 double Median(std::vector<double> v);
 
+// Reads the options every benchmark takes, --rounds N and --dir DIR, into rounds
+// and base; false on anything else.
+bool ParseRoundsAndDir(int argc, char** argv, int* rounds, std::filesystem::path* base);
+
 // The benchmark's working directory: a fresh one in the temporary directory, or
 // name emptied below base when given. Empty when it cannot be made.
 std::filesystem::path ScratchDir(const std::filesystem::path& base, const char* name);

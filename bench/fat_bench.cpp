@@ -5,9 +5,6 @@
 // times the whole demo installation onto a new 32M hard-disk image against
 // mformat and mcopy putting the installed files into an image of that layout.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,8 +31,6 @@
 #include "machine/machine.h"
 #include "support/program_rig.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -59,32 +54,6 @@ struct Paths {
   fs::path outImage;  // written image, removed before each run
 };
 
-uint32_t Clusters(size_t size) { return uint32_t((size + kClusterBytes - 1) / kClusterBytes); }
-
-// 40 sizes from 1 KB to 200 KB, spread evenly on a log scale and shuffled,
-// scaled so that together they take every data cluster of the disk.
-std::vector<size_t> FillingSizes(std::mt19937_64& rng) {
-  const double lo = 1024, hi = 200 * 1024;
-  std::vector<double> want;
-  for (int i = 0; i < kFiles; ++i) want.push_back(lo * std::pow(hi / lo, double(i) / (kFiles - 1)));
-  std::shuffle(want.begin(), want.end(), rng);
-  double total = 0;
-  for (double w : want) total += w;
-  std::vector<size_t> sizes;
-  uint32_t used = 0;
-  std::uniform_int_distribution<size_t> tail(1, kClusterBytes - 1);
-  for (int i = 0; i + 1 < kFiles; ++i) {
-    double share = want[size_t(i)] * (kDataClusters - kFiles) * kClusterBytes / total;
-    size_t size = std::clamp<size_t>(size_t(share) / kClusterBytes * kClusterBytes + tail(rng),
-                                     size_t(lo), size_t(hi));
-    sizes.push_back(size);
-    used += Clusters(size);
-  }
-  // The last file takes what is left, ending inside its last cluster.
-  sizes.push_back(size_t(kDataClusters - used) * kClusterBytes - tail(rng));
-  return sizes;
-}
-
 std::vector<fs::path> SourceFiles(const Paths& p) {
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(p.source)) files.push_back(e.path());
@@ -92,32 +61,8 @@ std::vector<fs::path> SourceFiles(const Paths& p) {
   return files;
 }
 
-// Runs a program with standard input and output on /dev/null; its time, or
-// exits on failure.
 double Spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  auto start = Clock::now();
-  pid_t pid;
-  int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) {
-    std::fprintf(stderr, "fat_bench: %s: %s\n", argv[0], std::strerror(err));
-    std::exit(1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "fat_bench: %s failed\n", args[0].c_str());
-    std::exit(1);
-  }
-  return seconds;
+  return bench::SpawnExpecting(args, 0).seconds;
 }
 
 double MtoolsWrite(const Paths& p, const fs::path& image) {
@@ -221,16 +166,9 @@ void Usage() {
 int main(int argc, char** argv) {
   int rounds = 7;
   fs::path base;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--rounds" && i + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--dir" && i + 1 < argc) {
-      base = argv[++i];
-    } else {
-      Usage();
-      return 64;
-    }
+  if (!bench::ParseRoundsAndDir(argc, argv, &rounds, &base)) {
+    Usage();
+    return 64;
   }
   base = bench::ScratchDir(base, "fat-bench");
   if (base.empty()) return 1;
@@ -240,7 +178,8 @@ int main(int argc, char** argv) {
   fs::create_directories(p.source);
   size_t bytes = 0;
   int n = 0;
-  for (size_t size : FillingSizes(rng)) {
+  for (size_t size :
+       bench::FillingSizes(rng, kFiles, kDataClusters, kClusterBytes, 1024, 200 * 1024)) {
     char name[32];
     std::snprintf(name, sizeof name, "F%03d.DAT", n++);
     bench::WriteRandomFile(p.source / name, size, rng);

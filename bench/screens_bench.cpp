@@ -86,16 +86,9 @@ double Install(const fs::path& base, const std::string& formats, size_t* screens
 int main(int argc, char** argv) {
   int rounds = 7;
   fs::path base;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--rounds" && i + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--dir" && i + 1 < argc) {
-      base = argv[++i];
-    } else {
-      std::fprintf(stderr, "usage: screens_bench [--rounds N] [--dir DIR]\n");
-      return 64;
-    }
+  if (!bench::ParseRoundsAndDir(argc, argv, &rounds, &base)) {
+    std::fprintf(stderr, "usage: screens_bench [--rounds N] [--dir DIR]\n");
+    return 64;
   }
   base = bench::ScratchDir(base, "screens-bench");
   if (base.empty()) return 1;
