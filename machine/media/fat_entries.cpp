@@ -51,6 +51,7 @@ void FatTable::Set(uint32_t c, uint16_t value) {
   }
   MarkDirty(off);
   MarkDirty(off + 1);
+  ++changes_;
   freeCount_ += (value == kFatFree) - (old == kFatFree);
   if (value == kFatFree && c < freeHint_) freeHint_ = c;
 }

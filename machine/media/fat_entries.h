@@ -41,6 +41,8 @@ class FatTable {
   const std::vector<bool>& dirtySectors() const { return dirty_; }
   bool Dirty() const { return dirtyCount_ > 0; }
   void ClearDirty();
+  // Counts the entries set: a chain read while it stays the same is still sound.
+  uint64_t Changes() const { return changes_; }
 
  private:
   void MarkDirty(size_t byte);
@@ -54,6 +56,7 @@ class FatTable {
   unsigned bits_ = 12;
   uint32_t freeHint_ = 2;  // no cluster below it is free
   uint32_t freeCount_ = 0;
+  uint64_t changes_ = 0;
 };
 
 // The clusters of a chain from its start, in order, as far as it is sound.
