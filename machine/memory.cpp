@@ -1,14 +1,62 @@
 #include "machine/memory.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TARN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARN_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace machine {
 
-Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
+namespace {
+
+constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+// Room to place the memory as below anywhere in the mapping.
+constexpr size_t kMapBytes = 2 * kHugePage + Memory::kSize;
+constexpr uint32_t kVideoStart = uint32_t(Memory::kBlockEndSegment) << 4;
+static_assert((Memory::kSize - kVideoStart) % 4096 == 0, "the memory ends on a page boundary");
+
+}  // namespace
+
+#ifdef TARN_ADDRESS_SANITIZER
+
+// A heap block, so that the sanitizer catches a store past either end.
+Memory::Memory() : map_(std::calloc(kSize, 1)), bytes_(static_cast<uint8_t*>(map_)) {
   if (!bytes_) std::abort();
 }
 
-Memory::~Memory() { std::free(bytes_); }
+Memory::~Memory() { std::free(map_); }
+
+#else
+
+// The memory below the video region ends on a huge-page boundary, and that
+// page is asked for as one: a copy fills the DOS block with one fault rather
+// than one for every 4 KB, each dearer than the zeroing. The video region
+// lies above it in small pages, so a run that never touches the block does
+// not clear 2 MB either. The mapping starts zeroed, as the memory must; past
+// its end nothing can be reached.
+Memory::Memory() {
+  map_ = mmap(nullptr, kMapBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map_ == MAP_FAILED) std::abort();
+  uintptr_t boundary = (reinterpret_cast<uintptr_t>(map_) + 2 * kHugePage - 1) & ~(kHugePage - 1);
+  bytes_ = reinterpret_cast<uint8_t*>(boundary - kVideoStart);
+  // Only advice: without huge pages the memory works as well in small ones.
+  madvise(reinterpret_cast<void*>(boundary - kHugePage), kHugePage, MADV_HUGEPAGE);
+  uint8_t* end = bytes_ + kSize;
+  size_t tail = size_t(static_cast<uint8_t*>(map_) + kMapBytes - end);
+  if (mprotect(end, tail, PROT_NONE) != 0) std::abort();
+}
+
+Memory::~Memory() { munmap(map_, kMapBytes); }
+
+#endif
 
 uint8_t* Memory::At(uint32_t linear, size_t len) {
   if (linear > kSize || len > kSize - linear) return nullptr;

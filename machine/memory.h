@@ -26,6 +26,7 @@ class Memory {
   uint8_t* At(FarPtr p, size_t len = 1) { return At(p.Linear(), len); }
 
  private:
+  void* map_;
   uint8_t* bytes_;
 };
 

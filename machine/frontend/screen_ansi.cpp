@@ -58,7 +58,7 @@ std::string ScreenAnsi(const Video& video) {
 }
 
 void AnsiScreenUpdater::Invalidate() {
-  std::fill(shown_.begin(), shown_.end(), ~uint64_t(0));
+  shown_.clear();
   attr_ = -1;
   row_ = col_ = -1;
 }
@@ -87,6 +87,7 @@ void AnsiScreenUpdater::Put(std::string* out, int row, int col, char32_t ch, uin
 
 std::string AnsiScreenUpdater::Update(const Video& video, const std::string& status) {
   std::string out;
+  if (shown_.empty()) shown_.assign(size_t(kRows * kCols), ~uint64_t(0));
   mono_ = video.display() == Display::kMono;
   for (int row = 0; row < Video::kRows; ++row) {
     for (int col = 0; col < kCols; ++col) {

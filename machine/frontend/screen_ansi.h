@@ -34,7 +34,9 @@ class AnsiScreenUpdater {
 
   bool colour_;
   bool mono_ = false;
-  std::vector<uint64_t> shown_ = std::vector<uint64_t>(kRows * kCols, ~uint64_t(0));
+  // What each cell shows; empty until the first update, as in a run that
+  // records no terminal, where it is never needed.
+  std::vector<uint64_t> shown_;
   int attr_ = -1;  // the rendition the terminal has now; -1 unknown
   int row_ = -1, col_ = -1;
 };

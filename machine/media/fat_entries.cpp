@@ -18,19 +18,6 @@ FatTable::FatTable(std::vector<uint8_t> bytes, uint32_t lastCluster, uint32_t se
   for (uint32_t c = 2; c <= lastCluster_; ++c) freeCount_ += Get(c) == kFatFree;
 }
 
-bool FatTable::InTable(uint32_t c) const {
-  size_t off = bits_ == 12 ? size_t(c) + c / 2 : size_t(c) * 2;
-  return c <= lastCluster_ && off + 1 < bytes_.size();
-}
-
-uint16_t FatTable::Get(uint32_t c) const {
-  if (!InTable(c)) return Bad();
-  if (bits_ == 16) return Le16(bytes_.data() + size_t(c) * 2);
-  size_t off = size_t(c) + c / 2;
-  uint16_t v = Le16(bytes_.data() + off);
-  return (c & 1) ? uint16_t(v >> 4) : uint16_t(v & 0xFFF);
-}
-
 void FatTable::Set(uint32_t c, uint16_t value) {
   if (c < 2 || !InTable(c)) return;
   uint16_t old = Get(c);
@@ -51,6 +38,7 @@ void FatTable::Set(uint32_t c, uint16_t value) {
   }
   MarkDirty(off);
   MarkDirty(off + 1);
+  ++changes_;
   freeCount_ += (value == kFatFree) - (old == kFatFree);
   if (value == kFatFree && c < freeHint_) freeHint_ = c;
 }

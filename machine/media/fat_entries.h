@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/little_endian.h"
 #include "machine/media/status.h"
 
 namespace machine {
@@ -29,8 +30,14 @@ class FatTable {
   uint16_t EndMark() const { return bits_ == 12 ? 0xFFF : 0xFFFF; }
   bool IsEnd(uint16_t v) const { return v >= (bits_ == 12 ? 0xFF8 : 0xFFF8); }
 
-  // Outside the table an entry reads as bad.
-  uint16_t Get(uint32_t cluster) const;
+  // Outside the table an entry reads as bad. Inline: a chain walk or a count
+  // of free clusters reads every entry.
+  uint16_t Get(uint32_t c) const {
+    if (!InTable(c)) return Bad();
+    if (bits_ == 16) return Le16(bytes_.data() + size_t(c) * 2);
+    uint16_t v = Le16(bytes_.data() + size_t(c) + c / 2);
+    return (c & 1) ? uint16_t(v >> 4) : uint16_t(v & 0xFFF);
+  }
   void Set(uint32_t cluster, uint16_t value);
   uint32_t LastCluster() const { return lastCluster_; }
   uint32_t FreeCount() const { return freeCount_; }
@@ -41,10 +48,15 @@ class FatTable {
   const std::vector<bool>& dirtySectors() const { return dirty_; }
   bool Dirty() const { return dirtyCount_ > 0; }
   void ClearDirty();
+  // Counts the entries set: a chain read while it stays the same is still sound.
+  uint64_t Changes() const { return changes_; }
 
  private:
   void MarkDirty(size_t byte);
-  bool InTable(uint32_t cluster) const;
+  bool InTable(uint32_t c) const {
+    size_t off = bits_ == 12 ? size_t(c) + c / 2 : size_t(c) * 2;
+    return c <= lastCluster_ && off + 1 < bytes_.size();
+  }
 
   std::vector<uint8_t> bytes_;
   std::vector<bool> dirty_;
@@ -54,6 +66,7 @@ class FatTable {
   unsigned bits_ = 12;
   uint32_t freeHint_ = 2;  // no cluster below it is free
   uint32_t freeCount_ = 0;
+  uint64_t changes_ = 0;
 };
 
 // The clusters of a chain from its start, in order, as far as it is sound.

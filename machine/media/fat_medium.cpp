@@ -56,7 +56,7 @@ class FatFile : public MediumFile {
     *got = 0;
     if (pos >= entry_.size) return Status::Ok();
     uint32_t n = std::min(len, entry_.size - pos);
-    Chain chain = ReadChain(volume_->fat(), entry_.cluster);
+    const Chain& chain = CurrentChain();
     uint32_t cb = volume_->layout().ClusterBytes();
     // A chain that breaks before the bytes wanted reports its damage.
     if ((uint64_t(pos) + n + cb - 1) / cb > chain.clusters.size() && !chain.end.ok())
@@ -74,7 +74,7 @@ class FatFile : public MediumFile {
     if (len == 0 && pos == entry_.size) return Status::Ok();
     uint32_t cb = volume_->layout().ClusterBytes();
     uint64_t end = std::min<uint64_t>(uint64_t(pos) + len, kMaxFileBytes);
-    Chain chain = ReadChain(volume_->fat(), entry_.cluster);
+    Chain chain = CurrentChain();
     if (!chain.end.ok()) return chain.end;
     size_t before = chain.clusters.size();
     volume_->Grow(&chain.clusters, size_t((end + cb - 1) / cb));
@@ -131,6 +131,19 @@ class FatFile : public MediumFile {
   }
 
  private:
+  // The file's chain as the FAT now has it, walked again only after the FAT
+  // or the file's first cluster changed: a file read piece by piece walks it once.
+  const Chain& CurrentChain() {
+    const FatTable& fat = volume_->fat();
+    if (!chainKnown_ || chainChanges_ != fat.Changes() || chainStart_ != entry_.cluster) {
+      chain_ = ReadChain(fat, entry_.cluster);
+      chainChanges_ = fat.Changes();
+      chainStart_ = entry_.cluster;
+      chainKnown_ = true;
+    }
+    return chain_;
+  }
+
   // The entry first, then the FAT: a crash leaves lost clusters, never a
   // file that owns free ones.
   Status Truncate(uint32_t pos) {
@@ -168,6 +181,10 @@ class FatFile : public MediumFile {
   bool closed_ = false;
   uint16_t setDate_ = 0;
   uint16_t setTime_ = 0;
+  Chain chain_;
+  uint64_t chainChanges_ = 0;
+  uint16_t chainStart_ = 0;
+  bool chainKnown_ = false;
 };
 
 class FatMedium : public Medium {

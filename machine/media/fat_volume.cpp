@@ -29,6 +29,16 @@ size_t RunEnd(const std::vector<uint32_t>& chain, size_t first, uint64_t want, u
   return end;
 }
 
+// The 11 name bytes of a raw entry, read as VisibleName reads them, against
+// an FCB name in upper case.
+bool SameFcbName(const uint8_t* raw, const FcbChars& fcb) {
+  for (size_t i = 0; i < fcb.size(); ++i) {
+    char c = i == 0 && raw[0] == 0x05 ? char(0xE5) : char(raw[i]);
+    if (AsciiUpper(c) != fcb[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 uint64_t DirSlots::Offset(size_t slot) const {
@@ -281,10 +291,14 @@ Status FatVolume::WriteSlot(DirSlots* slots, size_t slot, const RawDirEntry& e) 
 Status FatVolume::Find(DirRef dir, const std::string& name, DirSlots* slots, size_t* slot) {
   Status st = LoadDir(dir, slots);
   if (!st.ok()) return st;
+  // An entry whose visible name is this one has these FCB bytes (leading 05h
+  // for E5h, any case): only those few get the full test.
+  FcbChars want = ToFcbChars(name);
   for (size_t i = 0; i < slots->Count(); ++i) {
-    RawDirEntry e = slots->Entry(i);
-    if (e.IsEnd()) return Status::Fail(DosError::kFileNotFound);
-    if (VisibleName(e) == name) {
+    const uint8_t* raw = slots->Raw(i);
+    if (raw[0] == 0x00) return Status::Fail(DosError::kFileNotFound);
+    if (!SameFcbName(raw, want)) continue;
+    if (VisibleName(slots->Entry(i)) == name) {
       *slot = i;
       return Status::Ok();
     }

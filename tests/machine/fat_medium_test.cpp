@@ -317,6 +317,85 @@ TEST(FatMedium, LongNameEntriesNeverMatchNorPassForALabel) {
   EXPECT_EQ(Names(disk, {}), (std::vector<std::string>{"LONGNA~1.TXT", "B.TXT"}));
 }
 
+// A name is found by the entry DOS would list under it: lower-case bytes on
+// the disk read as upper case, a leading 05h as E5h, and entries whose bytes
+// no DOS name gives are never found, not even by those very bytes.
+TEST(FatMedium, NamesAreFoundAsDosListsThem) {
+  std::vector<uint8_t> image = machine::FormatImage(fat_test::Format("1.44M"), 1);
+  const char* raw[] = {"readme  txt",
+                       "\x05"
+                       "BC     DAT",
+                       "A?      TXT",
+                       "AB CD   TXT",
+                       "GONE    TXT",
+                       "LAST       "};
+  for (size_t i = 0; i < std::size(raw); ++i) {
+    uint8_t* p = &image[RootSlot(i)];
+    std::memcpy(p, raw[i], 11);
+    p[11] = 0x20;
+    p[28] = uint8_t(i + 1);  // the size tells the entries apart
+  }
+  image[RootSlot(4)] = 0xE5;
+  fat_test::MemoryMedium m = fat_test::Mount(image);
+  struct Case {
+    const char* name;
+    uint32_t size;  // 0: not found
+  } cases[] = {{"README.TXT", 1},
+               {"readme.txt", 0},
+               {"\xE5"
+                "BC.DAT",
+                2},
+               {"\x05"
+                "BC.DAT",
+                0},
+               {"A?.TXT", 0},
+               {"AB CD.TXT", 0},
+               {"GONE.TXT", 0},
+               {"\xE5"
+                "ONE.TXT",
+                0},
+               {"LAST", 6},
+               {"LAST.", 0},
+               {"LAS", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    machine::DirEntry e;
+    Status st = m.medium->Stat({c.name}, &e);
+    if (c.size == 0) {
+      ExpectStatus(st, Status::Fail(DosError::kFileNotFound));
+    } else {
+      ASSERT_TRUE(st.ok());
+      EXPECT_EQ(e.size, c.size);
+    }
+  }
+}
+
+// A handle that has read its file and then lengthens it reads the new part
+// through the clusters the write added.
+TEST(FatMedium, ReadAfterGrowingWriteFollowsTheLongerChain) {
+  fat_test::MemoryMedium m = Fresh("1.44M");
+  Medium& disk = *m.medium;
+  // Another file right behind it, so the chain cannot go on in a straight line.
+  ASSERT_EQ(WriteFile(disk, {"A.BIN"}, Pattern(700, 1)), 700u);
+  ASSERT_EQ(WriteFile(disk, {"B.BIN"}, Pattern(100, 2)), 100u);
+  std::unique_ptr<MediumFile> f;
+  ASSERT_TRUE(disk.Open({"A.BIN"}, true, &f).ok());
+  std::string back(700, '\0');
+  uint32_t got = 0;
+  ASSERT_TRUE(f->Read(0, reinterpret_cast<uint8_t*>(back.data()), 700, &got).ok());
+  std::string more = Pattern(1500, 3);
+  uint32_t put = 0;
+  ASSERT_TRUE(f->Write(700, reinterpret_cast<const uint8_t*>(more.data()), 1500, &put).ok());
+  ASSERT_EQ(put, 1500u);
+  back.assign(2200, '\0');
+  ASSERT_TRUE(f->Read(0, reinterpret_cast<uint8_t*>(back.data()), 2200, &got).ok());
+  EXPECT_EQ(got, 2200u);
+  EXPECT_EQ(back, Pattern(700, 1) + more);
+  ASSERT_TRUE(f->Close().ok());
+  ASSERT_TRUE(ReadFile(disk, {"B.BIN"}, &back).ok());
+  EXPECT_EQ(back, Pattern(100, 2));
+}
+
 TEST(FatMedium, WriteProtectedDiskRaisesTheErrorAndKeepsItsBytes) {
   fat_test::MemoryMedium rw = Fresh("360K");
   WriteFile(*rw.medium, {"A.TXT"}, "alpha");
