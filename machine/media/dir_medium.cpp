@@ -191,7 +191,7 @@ Status DirMedium::StatEntry(int dirFd, const HostEntry& e, DirEntry* out) {
     uint64_t size = state ? state->size : uint64_t(st.st_size);
     out->size = uint32_t(std::min<uint64_t>(size, 0xFFFFFFFFu));
   }
-  ToDosTime(st.st_mtim, &out->date, &out->time);
+  times_->ToDos(st.st_mtim, &out->date, &out->time);
   return Status::Ok();
 }
 

@@ -105,7 +105,7 @@ Status DirMedium::MakeFile(DirIndex& dir, const HostEntry& entry, bool forWrite,
     if (!s.ok()) return s;
   }
   auto file = std::make_unique<DirFile>(std::move(fd), forWrite, options_.readOnly, StateFor(st),
-                                        space_, st.st_mtim);
+                                        space_, times_, st.st_mtim);
   file->KeepFdIn(dir.spares(), entry.hostName);
   *out = std::move(file);
   return Status::Ok();
@@ -175,8 +175,8 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
   // The open handle keeps its write access; the host file becomes read-only.
   if ((attr & kAttrReadOnly) && ::fchmod(fd.get(), st.st_mode & 07555) != 0)
     return HostError(errno, HostOp::kCreate);
-  auto file =
-      std::make_unique<DirFile>(std::move(fd), true, false, std::move(state), space_, st.st_mtim);
+  auto file = std::make_unique<DirFile>(std::move(fd), true, false, std::move(state), space_,
+                                        times_, st.st_mtim);
   file->StampOnClose();
   file->KeepFdIn(parent->spares(), host);
   *out = std::move(file);
@@ -219,7 +219,7 @@ Status DirMedium::MakeDir(const DosPath& path) {
 DirMedium::~DirMedium() {
   SettleClosedFilesOrRemember();
   for (const MadeDir& d : madeDirs_) {
-    struct timespec times[2] = {{0, UTIME_OMIT}, FromDosTime(d.date, d.time)};
+    struct timespec times[2] = {{0, UTIME_OMIT}, times_->FromDos(d.date, d.time)};
     ::utimensat(d.parent.get(), d.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
   }
 }

@@ -84,6 +84,7 @@ class DirMedium final : public Medium {
   uint64_t calls_ = 0;
   bool inCall_ = false;
   std::shared_ptr<DirSpace> space_;
+  std::shared_ptr<DosTimeCache> times_ = std::make_shared<DosTimeCache>();
   bool counted_ = false;
   std::optional<std::string> label_;
   std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileState>> open_;

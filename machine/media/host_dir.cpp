@@ -162,4 +162,26 @@ struct timespec FromDosTime(uint16_t date, uint16_t time) {
   return result;
 }
 
+void DosTimeCache::ToDos(const struct timespec& t, uint16_t* date, uint16_t* time) {
+  if (!toValid_ || toSec_ != t.tv_sec) {
+    ToDosTime(t, &toDate_, &toTime_);
+    toSec_ = t.tv_sec;
+    toValid_ = true;
+  }
+  *date = toDate_;
+  *time = toTime_;
+}
+
+struct timespec DosTimeCache::FromDos(uint16_t date, uint16_t time) {
+  if (!fromValid_ || fromDate_ != date || fromTime_ != time) {
+    fromSec_ = FromDosTime(date, time).tv_sec;
+    fromDate_ = date;
+    fromTime_ = time;
+    fromValid_ = true;
+  }
+  struct timespec result {};
+  result.tv_sec = fromSec_;
+  return result;
+}
+
 }  // namespace machine
