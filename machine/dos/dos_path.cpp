@@ -86,7 +86,9 @@ DosError ParseDosPath(std::string_view text, char currentDrive, PathMode mode, P
 }
 
 DosPath ResolveDosPath(const DosPath& cwd, const ParsedPath& parsed) {
-  DosPath path = parsed.absolute ? DosPath{} : cwd;
+  DosPath path;
+  path.reserve((parsed.absolute ? 0 : cwd.size()) + parsed.elements.size());
+  if (!parsed.absolute) path = cwd;
   for (const std::string& e : parsed.elements) {
     if (e == ".") continue;
     if (e == "..") {
@@ -107,7 +109,11 @@ std::string JoinDosPath(const DosPath& path) {
   return s;
 }
 
-size_t DosPathLength(const DosPath& path) { return 3 + JoinDosPath(path).size(); }
+size_t DosPathLength(const DosPath& path) {
+  size_t n = 3;
+  for (const std::string& e : path) n += e.size();
+  return path.empty() ? n : n + path.size() - 1;
+}
 
 bool MatchesFcbName(std::string_view pattern, std::string_view fcb11) {
   return MatchesFcbPattern(ToFcbName(pattern), fcb11);

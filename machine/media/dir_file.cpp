@@ -414,7 +414,8 @@ Status DirFile::Finish() {
   }
   if (state_->unkeyedFd == fd_.get()) state_->unkeyedFd = -1;
   if (std::shared_ptr<SpareFds> spares = spares_.lock(); spares && result.ok()) {
-    spares->Put(hostName_, forWrite_, std::move(fd_));
+    // The handle is done with its descriptor, and so with the name.
+    spares->Put(std::move(hostName_), forWrite_, std::move(fd_));
     return result;
   }
   if (fd_.Reset() != 0 && result.ok())

@@ -28,9 +28,9 @@ UniqueFd SpareFds::Take(const std::string& hostName, bool forWrite) {
   return UniqueFd();
 }
 
-void SpareFds::Put(const std::string& hostName, bool canWrite, UniqueFd fd) {
+void SpareFds::Put(std::string hostName, bool canWrite, UniqueFd fd) {
   if (spares_.size() >= kMaxSpares) spares_.erase(spares_.begin());
-  spares_.push_back({hostName, canWrite, std::move(fd)});
+  spares_.push_back({std::move(hostName), canWrite, std::move(fd)});
 }
 
 DirIndex::DirIndex(UniqueFd fd, size_t* openDirs) : fd_(std::move(fd)), openDirs_(openDirs) {

@@ -24,7 +24,7 @@ class SpareFds {
  public:
   // A kept descriptor of hostName that can write when forWrite; invalid when none.
   UniqueFd Take(const std::string& hostName, bool forWrite);
-  void Put(const std::string& hostName, bool canWrite, UniqueFd fd);
+  void Put(std::string hostName, bool canWrite, UniqueFd fd);
 
  private:
   static constexpr size_t kMaxSpares = 2;

@@ -25,6 +25,18 @@ constexpr int kMaxDepth = 32;
 constexpr uint16_t kFixedSectorsPerCluster = 64;
 constexpr uint64_t kMaxClusters = 65535;
 
+// The entry of dir a valid path element names. The kernel's elements are
+// upper case already; another caller's are upper-cased here, building no string.
+const HostEntry* FindElement(const DirIndex& dir, std::string_view element) {
+  char upper[12];
+  bool changed = false;
+  for (size_t i = 0; i < element.size(); ++i) {
+    upper[i] = AsciiUpper(element[i]);
+    changed |= upper[i] != element[i];
+  }
+  return dir.Find(changed ? std::string_view(upper, element.size()) : element);
+}
+
 }  // namespace
 
 DirMedium::DirMedium(const DirMediumOptions& options, UniqueFd root)
@@ -136,13 +148,16 @@ Status DirMedium::DeleteLabel() {
 // The index of the directory the first n elements of path name, each
 // element resolved against its parent's index.
 Status DirMedium::WalkTo(const DosPath& path, size_t n, DirIndex** out) {
-  if (openDirs_ > kMaxOpenDirs) root_->DropChildren();
+  if (openDirs_ > kMaxOpenDirs) {
+    root_->DropChildren();
+    ++changes_;
+  }
   DirIndex* cur = root_.get();
   Status s = cur->Refresh(CallId());
   if (!s.ok()) return s;
   for (size_t i = 0; i < n; ++i) {
     if (!IsValidDosName(path[i])) return Status::Fail(DosError::kPathNotFound);
-    const HostEntry* e = cur->Find(ToDosName(path[i]));
+    const HostEntry* e = FindElement(*cur, path[i]);
     if (!e || !e->isDir) return Status::Fail(DosError::kPathNotFound);
     DirIndex* next = nullptr;
     s = cur->Child(*e, &next);
@@ -157,14 +172,30 @@ Status DirMedium::WalkTo(const DosPath& path, size_t n, DirIndex** out) {
   return Status::Ok();
 }
 
-// Finds the parent of a non-empty path and its last element there.
+// Finds the parent of a non-empty path and its last element there. Within one
+// DOS call the host is taken as it was found, so a second look at the same
+// path, as a create makes after its check, reuses the first.
 Status DirMedium::Lookup(const DosPath& path, DirIndex** parent, HostEntry* entry, bool* found) {
   *found = false;
+  if (inCall_ && memo_.call == calls_ && memo_.changes == changes_ && memo_.path == path) {
+    *parent = memo_.parent;
+    *found = memo_.found;
+    if (memo_.found) *entry = memo_.entry;
+    return Status::Ok();
+  }
   Status s = WalkTo(path, path.size() - 1, parent);
   if (!s.ok() || !IsValidDosName(path.back())) return s;
-  if (const HostEntry* e = (*parent)->Find(ToDosName(path.back()))) {
+  if (const HostEntry* e = FindElement(**parent, path.back())) {
     *entry = *e;
     *found = true;
+  }
+  if (inCall_) {
+    memo_.call = calls_;
+    memo_.changes = changes_;
+    memo_.path = path;
+    memo_.parent = *parent;
+    memo_.found = *found;
+    if (*found) memo_.entry = *entry;
   }
   return Status::Ok();
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -123,6 +124,7 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
   bool found = false;
   Status s = Lookup(path, &parent, &entry, &found);
   if (!s.ok()) return s;
+  ++changes_;
   UniqueFd fd;
   struct stat st {};
   std::shared_ptr<FileState> state;
@@ -195,6 +197,7 @@ Status DirMedium::MakeDir(const DosPath& path) {
   Status s = Lookup(path, &parent, &entry, &found);
   if (!s.ok()) return s;
   if (found) return Status::Fail(DosError::kAccessDenied);
+  ++changes_;
   uint64_t taken = 0;
   s = TakeEntry(*parent, path.size() - 1, space_ ? space_->DirClusters(0) : 0, &taken);
   if (!s.ok()) return s;
@@ -257,8 +260,12 @@ void DirMedium::KeyNewFiles() {
 
 std::shared_ptr<FileState> DirMedium::StateFor(const struct stat& st) {
   KeyNewFiles();
-  for (auto it = open_.begin(); it != open_.end();)
-    it = it->second.expired() ? open_.erase(it) : std::next(it);
+  // Entries of files no longer open go once they might outnumber the open ones.
+  if (open_.size() >= sweepAt_) {
+    for (auto it = open_.begin(); it != open_.end();)
+      it = it->second.expired() ? open_.erase(it) : std::next(it);
+    sweepAt_ = std::max<size_t>(kMinSweep, 2 * open_.size());
+  }
   std::weak_ptr<FileState>& slot = open_[{st.st_dev, st.st_ino}];
   std::shared_ptr<FileState> state = slot.lock();
   if (!state) {

@@ -83,11 +83,24 @@ class DirMedium final : public Medium {
   std::unique_ptr<DirIndex> root_;
   uint64_t calls_ = 0;
   bool inCall_ = false;
+  // Grows with every change of the medium's names or of the directories held.
+  uint64_t changes_ = 0;
+  struct LookupMemo {
+    uint64_t call = 0;
+    uint64_t changes = 0;
+    DosPath path;
+    DirIndex* parent = nullptr;
+    HostEntry entry;
+    bool found = false;
+  };
+  LookupMemo memo_;
   std::shared_ptr<DirSpace> space_;
   std::shared_ptr<DosTimeCache> times_ = std::make_shared<DosTimeCache>();
   bool counted_ = false;
   std::optional<std::string> label_;
   std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileState>> open_;
+  static constexpr size_t kMinSweep = 32;
+  size_t sweepAt_ = kMinSweep;
   std::vector<std::weak_ptr<FileState>> unkeyed_;  // made here, not yet in open_
   // Directories made with a fixed clock, dated once the run is over.
   struct MadeDir {
