@@ -122,9 +122,25 @@ Status DirIndex::Child(const HostEntry& entry, DirIndex** out) {
     if (!s.ok()) return s;
     it = children_.emplace(entry.dosName, std::make_unique<DirIndex>(std::move(fd), openDirs_))
              .first;
+    it->second->hostName_ = entry.hostName;
   }
   *out = it->second.get();
   return Status::Ok();
+}
+
+DirIndex* DirIndex::HeldChild(std::string_view dosName) const {
+  auto it = children_.find(dosName);
+  if (it == children_.end() || it->second->hostName_ != dosName) return nullptr;
+  return it->second.get();
+}
+
+bool DirIndex::Unmoved(uint64_t call) {
+  if (!loaded_) return false;
+  if (call != 0 && call == checkedIn_) return true;
+  struct stat st {};
+  if (HostFstat(fd_.get(), &st) != 0 || st.st_nlink == 0 || !Unchanged(st)) return false;
+  checkedIn_ = call;
+  return true;
 }
 
 }  // namespace machine

@@ -79,6 +79,13 @@ class DirIndex {
   // The subdirectory entry names, opened once and kept while this directory is
   // unchanged; not refreshed. entry must come from Find.
   Status Child(const HostEntry& entry, DirIndex** out);
+  // The subdirectory index held for an upper-case DOS name when no other entry
+  // of this directory could come to stand for that name: its host name is the
+  // name itself, which sorts before every other spelling. Null otherwise.
+  DirIndex* HeldChild(std::string_view dosName) const;
+  // True when a look at the host, once per call, finds the directory as the
+  // index has it and still linked. False changes nothing: Refresh decides.
+  bool Unmoved(uint64_t call);
   void DropChildren() { children_.clear(); }
   // The descriptors kept for this directory as it now stands.
   const std::shared_ptr<SpareFds>& spares() const { return spares_; }
@@ -93,6 +100,7 @@ class DirIndex {
   void Remember(const struct stat& st);
 
   UniqueFd fd_;
+  std::string hostName_;  // in the parent, for a subdirectory
   size_t* openDirs_;
   bool loaded_ = false;
   uint64_t checkedIn_ = 0;  // the call of the last look, 0 when none

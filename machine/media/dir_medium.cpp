@@ -25,16 +25,20 @@ constexpr int kMaxDepth = 32;
 constexpr uint16_t kFixedSectorsPerCluster = 64;
 constexpr uint64_t kMaxClusters = 65535;
 
-// The entry of dir a valid path element names. The kernel's elements are
-// upper case already; another caller's are upper-cased here, building no string.
-const HostEntry* FindElement(const DirIndex& dir, std::string_view element) {
-  char upper[12];
+// A valid path element in upper case, in buf when it must change. The
+// kernel's elements are upper case already; another caller's may not be.
+std::string_view UpperElement(std::string_view element, char (&buf)[12]) {
   bool changed = false;
   for (size_t i = 0; i < element.size(); ++i) {
-    upper[i] = AsciiUpper(element[i]);
-    changed |= upper[i] != element[i];
+    buf[i] = AsciiUpper(element[i]);
+    changed |= buf[i] != element[i];
   }
-  return dir.Find(changed ? std::string_view(upper, element.size()) : element);
+  return changed ? std::string_view(buf, element.size()) : element;
+}
+
+const HostEntry* FindElement(const DirIndex& dir, std::string_view element) {
+  char buf[12];
+  return dir.Find(UpperElement(element, buf));
 }
 
 }  // namespace
@@ -153,9 +157,23 @@ Status DirMedium::WalkTo(const DosPath& path, size_t n, DirIndex** out) {
     ++changes_;
   }
   DirIndex* cur = root_.get();
+  // A directory held open whose own times have not moved is still the one its
+  // path leads to: moving or removing it changes them, and no other entry can
+  // take its name. Its parents need no look then.
+  size_t i = 0;
+  for (; i < n && IsValidDosName(path[i]); ++i) {
+    char buf[12];
+    DirIndex* held = cur->HeldChild(UpperElement(path[i], buf));
+    if (!held || !held->Unmoved(CallId())) break;
+    cur = held;
+  }
+  if (n > 0 && i == n) {
+    *out = cur;
+    return Status::Ok();
+  }
   Status s = cur->Refresh(CallId());
   if (!s.ok()) return s;
-  for (size_t i = 0; i < n; ++i) {
+  for (; i < n; ++i) {
     if (!IsValidDosName(path[i])) return Status::Fail(DosError::kPathNotFound);
     const HostEntry* e = FindElement(*cur, path[i]);
     if (!e || !e->isDir) return Status::Fail(DosError::kPathNotFound);

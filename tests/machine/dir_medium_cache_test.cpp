@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "machine/media/dir_file.h"
@@ -119,6 +120,55 @@ TEST(DirMediumCache, EachDosCallLooksAgain) {
   m->EndCall();
   EXPECT_EQ(Names(*m, {"SUB"}), (std::vector<std::string>{"NEW"}));
   EXPECT_EQ(ReadBack(*m, {"SUB", "NEW"}), "");
+}
+
+// A subdirectory the medium holds open is found again without a look at its
+// parents while it stands unmoved; whatever the host does to make the name
+// stand for another directory shows at the next call.
+TEST(DirMediumCache, HeldSubdirectoriesFollowTheirNames) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    const char* held;  // the host directory holding OLD.TXT
+    std::function<void(const fs::path&)> change;
+  } cases[] = {
+      {"renamed away, another made", "SUB/DEEP",
+       [](const fs::path& d) {
+         fs::rename(d / "SUB", d / "GONE");
+         fs::create_directories(d / "SUB/DEEP");
+       }},
+      {"inner one renamed away", "SUB/DEEP",
+       [](const fs::path& d) {
+         fs::rename(d / "SUB/DEEP", d / "GONE");
+         fs::create_directories(d / "SUB/DEEP");
+       }},
+      {"removed and made again", "SUB/DEEP",
+       [](const fs::path& d) {
+         fs::remove_all(d / "SUB");
+         fs::create_directories(d / "SUB/DEEP");
+       }},
+      {"a spelling that comes first made beside it", "sub/DEEP",
+       [](const fs::path& d) { fs::create_directories(d / "SUB/DEEP"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write(std::string(c.held) + "/old.txt", "o");
+    auto m = Make(dir);
+    m->BeginCall();
+    EXPECT_TRUE(Exists(*m, {"SUB", "DEEP", "OLD.TXT"}));
+    m->EndCall();
+    m->BeginCall();
+    EXPECT_TRUE(Exists(*m, {"SUB", "DEEP", "OLD.TXT"}));
+    m->EndCall();
+
+    c.change(dir.path());
+    dir.Write("SUB/DEEP/new.txt", "n");
+    m->BeginCall();
+    EXPECT_TRUE(Exists(*m, {"SUB", "DEEP", "NEW.TXT"}));
+    EXPECT_FALSE(Exists(*m, {"SUB", "DEEP", "OLD.TXT"}));
+    m->EndCall();
+  }
 }
 
 // A file opened again after DOS closed it is the file the name stands for now:
