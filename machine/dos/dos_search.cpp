@@ -76,6 +76,7 @@ bool DosKernel::FindFirst(std::string_view text, uint8_t attr) {
     std::vector<DirEntry> list;
     r = m.List(dir, &list);
     if (!r.ok()) return r;
+    matches.reserve(list.size() + 2);
     if (!dir.empty() && (attr & kAttrDirectory)) {
       DirEntry self;
       r = m.Stat(dir, &self);

@@ -33,7 +33,8 @@ void SpareFds::Put(std::string hostName, bool canWrite, UniqueFd fd) {
   spares_.push_back({std::move(hostName), canWrite, std::move(fd)});
 }
 
-DirIndex::DirIndex(UniqueFd fd, size_t* openDirs) : fd_(std::move(fd)), openDirs_(openDirs) {
+DirIndex::DirIndex(UniqueFd fd, size_t* openDirs, uint64_t* rescans)
+    : fd_(std::move(fd)), openDirs_(openDirs), rescans_(rescans) {
   ++*openDirs_;
 }
 
@@ -60,6 +61,7 @@ Status DirIndex::Refresh(uint64_t call) {
   if (Unchanged(st)) return Status::Ok();
   // The time is taken before the scan, so a change made during it shows next time.
   std::vector<HostEntry> entries;
+  if (rescans_) ++*rescans_;
   loaded_ = false;
   byName_.clear();
   sorted_.clear();
@@ -120,7 +122,8 @@ Status DirIndex::Child(const HostEntry& entry, DirIndex** out) {
     struct stat st {};
     Status s = OpenHostEntry(fd_.get(), entry, O_RDONLY, &fd, &st);
     if (!s.ok()) return s;
-    it = children_.emplace(entry.dosName, std::make_unique<DirIndex>(std::move(fd), openDirs_))
+    it = children_
+             .emplace(entry.dosName, std::make_unique<DirIndex>(std::move(fd), openDirs_, rescans_))
              .first;
     it->second->hostName_ = entry.hostName;
   }

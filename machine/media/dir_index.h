@@ -55,8 +55,10 @@ class DirIndex {
   using ByName = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
 
  public:
-  // openDirs counts the indexes alive, this one included, for the owner's limit.
-  DirIndex(UniqueFd fd, size_t* openDirs);
+  // openDirs counts the indexes alive, this one included, for the owner's limit;
+  // rescans, when given, counts every reading of this or a subdirectory again,
+  // which drops the subdirectories' indexes.
+  DirIndex(UniqueFd fd, size_t* openDirs, uint64_t* rescans = nullptr);
   ~DirIndex();
   DirIndex(const DirIndex&) = delete;
   DirIndex& operator=(const DirIndex&) = delete;
@@ -102,6 +104,7 @@ class DirIndex {
   UniqueFd fd_;
   std::string hostName_;  // in the parent, for a subdirectory
   size_t* openDirs_;
+  uint64_t* rescans_;
   bool loaded_ = false;
   uint64_t checkedIn_ = 0;  // the call of the last look, 0 when none
   struct timespec mtime_ {};

@@ -44,7 +44,7 @@ const HostEntry* FindElement(const DirIndex& dir, std::string_view element) {
 }  // namespace
 
 DirMedium::DirMedium(const DirMediumOptions& options, UniqueFd root)
-    : options_(options), root_(std::make_unique<DirIndex>(std::move(root), &openDirs_)) {
+    : options_(options), root_(std::make_unique<DirIndex>(std::move(root), &openDirs_, &changes_)) {
   if (!options_.fixed) {
     if (!options_.format) options_.format = &DefaultFloppyFormat();
     space_ = std::make_shared<DirSpace>(*options_.format);

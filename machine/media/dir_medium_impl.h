@@ -83,7 +83,8 @@ class DirMedium final : public Medium {
   std::unique_ptr<DirIndex> root_;
   uint64_t calls_ = 0;
   bool inCall_ = false;
-  // Grows with every change of the medium's names or of the directories held.
+  // Grows with every change of the medium's names and every directory read
+  // again, which drops the indexes below it.
   uint64_t changes_ = 0;
   struct LookupMemo {
     uint64_t call = 0;
