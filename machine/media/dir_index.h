@@ -70,9 +70,10 @@ class DirIndex {
   // call names the DOS call the look belongs to (0: none); a directory looked
   // at during the same call is taken as it is.
   Status Refresh(uint64_t call = 0);
-  // The entry standing for a DOS name, or null; valid until the next Refresh.
+  // The entry standing for a DOS name, or null; valid until the next Refresh
+  // or Added.
   const HostEntry* Find(std::string_view dosName) const;
-  size_t size() const { return byName_.size(); }
+  size_t size() const { return entries_.size(); }
   // The entries in ScanHostDir's order.
   const std::vector<const HostEntry*>& Sorted();
   // Records an entry the owner has just made here, and the directory's new
@@ -100,6 +101,10 @@ class DirIndex {
 
   bool Unchanged(const struct stat& st) const;
   void Remember(const struct stat& st);
+  // Adds an entry under a name not yet present; false when it is.
+  bool Insert(HostEntry entry);
+  void Place(size_t index);
+  void Rehash(size_t minEntries);
 
   UniqueFd fd_;
   std::string hostName_;  // in the parent, for a subdirectory
@@ -110,7 +115,11 @@ class DirIndex {
   struct timespec mtime_ {};
   struct timespec ctime_ {};
   dev_t dev_ = 0;
-  ByName<Named> byName_;
+  // The entries by DOS name: open addressing over their positions, each slot
+  // the name's hash above and the position + 1 below (0: empty), so that a
+  // lookup reads one slot and one entry, not a chain of scattered nodes.
+  std::vector<Named> entries_;
+  std::vector<uint64_t> slots_;
   std::vector<const HostEntry*> sorted_;
   bool sortedValid_ = false;
   ByName<std::unique_ptr<DirIndex>> children_;
