@@ -198,6 +198,7 @@ class DosKernel {
   int currentDrive_ = 0;
   DriveState drive_[26];
   std::array<std::unique_ptr<OpenFile>, kMaxHandles> files_;
+  std::unique_ptr<OpenFile> freeFile_;  // a closed entry, reused by the next open
   uint8_t defaultDta_[128] = {};
   uint8_t* dta_ = defaultDta_;
   std::array<Search, kSearchSlots> searches_;
