@@ -191,14 +191,12 @@ Status DirMedium::WalkTo(const DosPath& path, size_t n, DirIndex** out) {
 }
 
 // Finds the parent of a non-empty path and its last element there. Within one
-// DOS call the host is taken as it was found, so a second look at the same
-// path, as a create makes after its check, reuses the first.
+// DOS call the host is taken as it was found, so a second look at a path found
+// missing, as a create makes after its check, reuses the first.
 Status DirMedium::Lookup(const DosPath& path, DirIndex** parent, HostEntry* entry, bool* found) {
   *found = false;
   if (inCall_ && memo_.call == calls_ && memo_.changes == changes_ && memo_.path == path) {
     *parent = memo_.parent;
-    *found = memo_.found;
-    if (memo_.found) *entry = memo_.entry;
     return Status::Ok();
   }
   Status s = WalkTo(path, path.size() - 1, parent);
@@ -206,14 +204,11 @@ Status DirMedium::Lookup(const DosPath& path, DirIndex** parent, HostEntry* entr
   if (const HostEntry* e = FindElement(**parent, path.back())) {
     *entry = *e;
     *found = true;
-  }
-  if (inCall_) {
+  } else if (inCall_) {
     memo_.call = calls_;
     memo_.changes = changes_;
     memo_.path = path;
     memo_.parent = *parent;
-    memo_.found = *found;
-    if (*found) memo_.entry = *entry;
   }
   return Status::Ok();
 }

@@ -86,13 +86,12 @@ class DirMedium final : public Medium {
   // Grows with every change of the medium's names and every directory read
   // again, which drops the indexes below it.
   uint64_t changes_ = 0;
+  // The last path a call found missing, and the directory it would be in.
   struct LookupMemo {
     uint64_t call = 0;
     uint64_t changes = 0;
     DosPath path;
     DirIndex* parent = nullptr;
-    HostEntry entry;
-    bool found = false;
   };
   LookupMemo memo_;
   std::shared_ptr<DirSpace> space_;
