@@ -33,6 +33,12 @@ void SpareFds::Put(std::string hostName, bool canWrite, UniqueFd fd) {
   spares_.push_back({std::move(hostName), canWrite, std::move(fd)});
 }
 
+bool SpareFds::Has(const std::string& hostName) const {
+  for (const Spare& s : spares_)
+    if (s.hostName == hostName) return true;
+  return false;
+}
+
 DirIndex::DirIndex(UniqueFd fd, size_t* openDirs, uint64_t* rescans)
     : fd_(std::move(fd)), openDirs_(openDirs), rescans_(rescans) {
   ++*openDirs_;

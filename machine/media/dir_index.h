@@ -25,6 +25,7 @@ class SpareFds {
   // A kept descriptor of hostName that can write when forWrite; invalid when none.
   UniqueFd Take(const std::string& hostName, bool forWrite);
   void Put(std::string hostName, bool canWrite, UniqueFd fd);
+  bool Has(const std::string& hostName) const;
 
  private:
   static constexpr size_t kMaxSpares = 2;

@@ -213,6 +213,27 @@ Status DirMedium::Lookup(const DosPath& path, DirIndex** parent, HostEntry* entr
   return Status::Ok();
 }
 
+// A file of the root under its own upper-case name needs no look at the root:
+// no other spelling can stand before that name, and whatever file the host now
+// has under it is the one a fresh look would find. Anything else (no such
+// file, another kind, a descriptor kept for the name) takes the long way.
+bool DirMedium::OpenRootFileByName(std::string_view element, std::unique_ptr<MediumFile>* out,
+                                   Status* result) {
+  if (!IsValidDosName(element)) return false;
+  char buf[12];
+  std::string_view name = UpperElement(element, buf);
+  const HostEntry* e = root_->Find(name);
+  if (!e || e->isDir || e->hostName != name || root_->spares()->Has(e->hostName)) return false;
+  HostEntry entry = *e;
+  // Not blocking: a FIFO put in the file's place opens at once and is refused.
+  UniqueFd fd(::openat(root_->fd(), entry.hostName.c_str(),
+                       O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  struct stat st {};
+  if (!fd.valid() || HostFstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *result = MakeFile(*root_, entry, false, std::move(fd), st, out);
+  return true;
+}
+
 Status DirMedium::StatEntry(int dirFd, const HostEntry& e, DirEntry* out) {
   struct stat st {};
   if (::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)

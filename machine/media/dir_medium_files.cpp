@@ -42,6 +42,7 @@ Status DirMedium::OpenExisting(const DosPath& path, bool forWrite,
                                std::unique_ptr<MediumFile>* out) {
   if (path.empty() || (forWrite && options_.readOnly))
     return Medium::OpenExisting(path, forWrite, out);
+  if (Status s; !forWrite && path.size() == 1 && OpenRootFileByName(path[0], out, &s)) return s;
   DirIndex* parent = nullptr;
   HostEntry entry;
   bool found = false;

@@ -59,6 +59,10 @@ class DirMedium final : public Medium {
   Status Counted();
   Status WalkTo(const DosPath& path, size_t n, DirIndex** out);
   Status Lookup(const DosPath& path, DirIndex** parent, HostEntry* entry, bool* found);
+  // Opens a file of the root for reading by its name alone; false leaves the
+  // open to the long way, *result set only when true.
+  bool OpenRootFileByName(std::string_view element, std::unique_ptr<MediumFile>* out,
+                          Status* result);
   Status StatEntry(int dirFd, const HostEntry& e, DirEntry* out);
   // Opens a file entry of dir, from a descriptor kept there when it has one.
   // With resumed, an open for writing may take up the handle DOS closed last

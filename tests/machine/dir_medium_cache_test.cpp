@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 
 #include "machine/media/dir_file.h"
 #include "machine/media/dir_medium.h"
+#include "machine/media/dos_name.h"
 #include "support/test_data.h"
 #include "support/test_machine.h"
 
@@ -168,6 +170,61 @@ TEST(DirMediumCache, HeldSubdirectoriesFollowTheirNames) {
     EXPECT_TRUE(Exists(*m, {"SUB", "DEEP", "NEW.TXT"}));
     EXPECT_FALSE(Exists(*m, {"SUB", "DEEP", "OLD.TXT"}));
     m->EndCall();
+  }
+}
+
+// A file of the root is opened by its name without a look at the root; what
+// the open gives must be what a medium reading the root afresh gives.
+TEST(DirMediumCache, RootFilesOpenAsAFreshLookFindsThem) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    const char* host;  // the file's host name before the change
+    std::function<void(const fs::path&)> change;
+  } cases[] = {
+      {"replaced", "F.DAT",
+       [](const fs::path& d) {
+         std::ofstream(d / "new.tmp") << "second";
+         fs::rename(d / "new.tmp", d / "F.DAT");
+       }},
+      {"removed", "F.DAT", [](const fs::path& d) { fs::remove(d / "F.DAT"); }},
+      {"made a directory", "F.DAT",
+       [](const fs::path& d) {
+         fs::remove(d / "F.DAT");
+         fs::create_directory(d / "F.DAT");
+       }},
+      {"made a FIFO", "F.DAT",
+       [](const fs::path& d) {
+         fs::remove(d / "F.DAT");
+         ASSERT_EQ(::mkfifo((d / "F.DAT").c_str(), 0644), 0);
+       }},
+      {"a spelling that comes first made beside it", "f.dat",
+       [](const fs::path& d) { std::ofstream(d / "F.DAT") << "upper"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write(c.host, "first");
+    auto m = Make(dir);
+    EXPECT_EQ(ReadBack(*m, {"F.DAT"}), "first");
+    // The descriptors kept for other names push out the one kept for this.
+    for (const char* other : {"o1.dat", "o2.dat"}) {
+      dir.Write(other, "o");
+      EXPECT_EQ(ReadBack(*m, {ToDosName(other)}), "o");
+    }
+    c.change(dir.path());
+    auto fresh = Make(dir);
+    auto opened = [](Medium& medium) {
+      std::unique_ptr<MediumFile> f;
+      Status s = medium.OpenExisting({"F.DAT"}, false, &f);
+      if (!s.ok()) return "error " + std::to_string(int(s.error));
+      std::string data(f->Size(), '\0');
+      uint32_t got = 0;
+      EXPECT_TRUE(
+          f->Read(0, reinterpret_cast<uint8_t*>(data.data()), uint32_t(data.size()), &got).ok());
+      return data.substr(0, got);
+    };
+    EXPECT_EQ(opened(*m), opened(*fresh));
   }
 }
 
