@@ -1,12 +1,10 @@
 #include "machine/drives.h"
 
-#include <cctype>
-
 namespace machine {
 
 int DriveTable::Slot(char letter) {
-  int c = std::toupper(static_cast<unsigned char>(letter));
-  return (c >= 'A' && c <= 'Z') ? c - 'A' : -1;
+  if (letter >= 'a' && letter <= 'z') return letter - 'a';
+  return (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
 }
 
 char DriveTable::Physical(char letter) const {
@@ -57,6 +55,15 @@ std::shared_ptr<Medium> DriveTable::MediumIn(char letter) const {
   const FloppyDrive* f = Floppy(letter);
   if (!f || f->inDrive < 0 || f->inDrive >= int(f->box.size())) return nullptr;
   return f->box[f->inDrive].medium;
+}
+
+Medium* DriveTable::MediumPtr(char letter) const {
+  int s = Slot(letter);
+  if (s < 0) return nullptr;
+  if (s >= 2) return fixed_[s].get();
+  const FloppyDrive* f = Floppy(letter);
+  if (!f || f->inDrive < 0 || f->inDrive >= int(f->box.size())) return nullptr;
+  return f->box[f->inDrive].medium.get();
 }
 
 std::string DriveTable::FloppyLetters() const {

@@ -36,6 +36,8 @@ class DriveTable {
   bool IsFloppy(char letter) const;
   // The medium now in the drive, or null when the drive is empty or missing.
   std::shared_ptr<Medium> MediumIn(char letter) const;
+  // The same without a share of it, for a use that ends before the drive changes.
+  Medium* MediumPtr(char letter) const;
   // The physical floppy drive behind a letter (B: maps to A: as a phantom), or null.
   FloppyDrive* Floppy(char letter);
   const FloppyDrive* Floppy(char letter) const;

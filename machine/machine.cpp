@@ -47,7 +47,7 @@ Machine::Machine(const MachineConfig& cfg)
       video(memory, cfg.display, cfg.mode),
       keyboard(presenter),
       dos(memory, drives, keyboard, config, presenter) {
-  TheRunLog().Reset(config.floppies);
+  TheRunLog().Reset(config.floppies, !config.reportFile.empty());
   // New images take their serial numbers from the clock, so it is set first.
   std::string clockError;
   if (!SetClockFor(config.clock, std::getenv("SOURCE_DATE_EPOCH"), &clockError))

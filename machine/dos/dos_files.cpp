@@ -24,10 +24,11 @@ int DosKernel::FreeHandle() const {
 int DosKernel::Install(char letter, std::shared_ptr<Medium> medium,
                        std::unique_ptr<MediumFile> file, int access) {
   int h = FreeHandle();
-  auto f = std::make_unique<OpenFile>();
+  std::unique_ptr<OpenFile> f = freeFile_ ? std::move(freeFile_) : std::make_unique<OpenFile>();
   f->letter = letter;
   f->medium = std::move(medium);
   f->file = std::move(file);
+  f->pos = 0;
   f->access = access;
   files_[h] = std::move(f);
   return h;
@@ -100,7 +101,11 @@ bool DosKernel::Close(int handle) {
         f->letter, true, [&](Medium&) { return f->file->Close(); }, f->medium.get());
   else
     s = f->file->Close();
-  files_[handle].reset();
+  // The entry is kept for the next open: a copy opens and closes thousands.
+  std::unique_ptr<OpenFile> done = std::move(files_[handle]);
+  done->file.reset();
+  done->medium.reset();
+  freeFile_ = std::move(done);
   TheRunLog().HandleClosed(handle);
   return Succeeded(s);
 }

@@ -58,9 +58,10 @@ uint64_t DosKernel::LastWriteOn(const Medium& m) const {
 Status DosKernel::OnDrive(char letter, bool write, const MediumOp& op, const Medium* expect,
                           std::shared_ptr<Medium>* used) {
   for (;;) {
-    std::shared_ptr<Medium> m = drives_.MediumIn(letter);
+    // The drive keeps its medium while op runs: disks change only between calls.
+    Medium* m = drives_.MediumPtr(letter);
     Status s = Status::Hard(Critical::kNotReady);
-    if (m && (!expect || m.get() == expect)) {
+    if (m && (!expect || m == expect)) {
       struct Call {
         Medium& m;
         ~Call() { m.EndCall(); }
@@ -69,8 +70,8 @@ Status DosKernel::OnDrive(char letter, bool write, const MediumOp& op, const Med
       s = op(*m);
     }
     if (!s.hard()) {
-      if (write && s.ok()) lastWrite_[m.get()] = ++writeCalls_;
-      if (used) *used = std::move(m);
+      if (write && s.ok()) NoteWrite(m);
+      if (used) *used = drives_.MediumIn(letter);
       return s;
     }
     // INT 24h: AH bit 7 clear for a disk error, bit 0 set on a write; AL the drive.
@@ -79,6 +80,14 @@ Status DosKernel::OnDrive(char letter, bool write, const MediumOp& op, const Med
     uint8_t action = critical_ ? critical_(ah, al, uint16_t(s.critical)) : kAbort;
     if (action != kRetry) Terminate(1);
   }
+}
+
+void DosKernel::NoteWrite(const Medium* m) {
+  if (m != lastWritten_) {
+    lastWritten_ = m;
+    lastWriteSlot_ = &lastWrite_[m];
+  }
+  *lastWriteSlot_ = ++writeCalls_;
 }
 
 bool DosKernel::BeginPath(std::string_view text, PathMode mode, ParsedPath* parsed) {

@@ -165,6 +165,7 @@ class DosKernel {
   // 0 = current, 1 = A:; 0 for a drive DOS does not know.
   char LetterOf(int drive) const;
 
+  void NoteWrite(const Medium* m);
   bool Fail(DosError e);
   // Records a failed status as the last error; true when s is ok.
   bool Succeeded(Status s);
@@ -190,10 +191,14 @@ class DosKernel {
   uint64_t bytesWritten_ = 0;
   uint64_t writeCalls_ = 0;
   std::unordered_map<const Medium*, uint64_t> lastWrite_;
+  // The entry of the medium written last, which the next write most likely hits.
+  const Medium* lastWritten_ = nullptr;
+  uint64_t* lastWriteSlot_ = nullptr;
   DosError lastError_ = DosError::kNone;
   int currentDrive_ = 0;
   DriveState drive_[26];
   std::array<std::unique_ptr<OpenFile>, kMaxHandles> files_;
+  std::unique_ptr<OpenFile> freeFile_;  // a closed entry, reused by the next open
   uint8_t defaultDta_[128] = {};
   uint8_t* dta_ = defaultDta_;
   std::array<Search, kSearchSlots> searches_;

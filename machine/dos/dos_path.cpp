@@ -1,5 +1,7 @@
 #include "machine/dos/dos_path.h"
 
+#include <algorithm>
+
 #include "machine/media/dos_name.h"
 #include "machine/text.h"
 
@@ -51,33 +53,33 @@ DosError ParseDosPath(std::string_view text, char currentDrive, PathMode mode, P
     text.remove_suffix(1);
   }
 
-  // Every element takes a character and a separator, so the text bounds their number.
-  std::string_view parts[kMaxPathText / 2 + 1];
-  size_t count = 0;
+  if (out->trailingSeparator && text.empty() && out->absolute) return DosError::kPathNotFound;
+
+  // The elements as they come; the last is known when the text ends.
+  out->elements.reserve(size_t(std::count_if(text.begin(), text.end(), IsSeparator)) + 1);
   while (!text.empty()) {
     size_t cut = 0;
     while (cut < text.size() && !IsSeparator(text[cut])) ++cut;
     if (cut == 0) return DosError::kPathNotFound;  // an empty element: "A\\B"
-    parts[count++] = text.substr(0, cut);
-    if (cut == text.size()) break;
-    text.remove_prefix(cut + 1);
-    if (text.empty()) return DosError::kPathNotFound;
-  }
-  if (out->trailingSeparator && count == 0 && out->absolute) return DosError::kPathNotFound;
-
-  bool patternLast = mode == PathMode::kPattern && !out->trailingSeparator && count > 0 &&
-                     !IsDotName(parts[count - 1]);
-  out->elements.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    bool last = i + 1 == count;
-    std::string_view e = DropEmptyExtension(parts[i]);
-    if (last && patternLast) {
+    std::string_view part = text.substr(0, cut);
+    bool last = cut == text.size();
+    if (last) {
+      text = {};
+    } else {
+      text.remove_prefix(cut + 1);
+      if (text.empty()) return DosError::kPathNotFound;
+    }
+    bool patternLast =
+        last && mode == PathMode::kPattern && !out->trailingSeparator && !IsDotName(part);
+    std::string_view e = DropEmptyExtension(part);
+    if (patternLast) {
       if (!IsValidPattern(e)) return DosError::kFileNotFound;
       out->pattern = UpperPattern(e);
     } else if (IsDotName(e)) {
       out->elements.emplace_back(e);
     } else if (IsValidDosName(e)) {
-      out->elements.push_back(ToDosName(e));
+      std::string& name = out->elements.emplace_back(e);
+      for (char& c : name) c = AsciiUpper(c);
     } else {
       return last && !out->trailingSeparator ? DosError::kFileNotFound : DosError::kPathNotFound;
     }
@@ -86,7 +88,9 @@ DosError ParseDosPath(std::string_view text, char currentDrive, PathMode mode, P
 }
 
 DosPath ResolveDosPath(const DosPath& cwd, const ParsedPath& parsed) {
-  DosPath path = parsed.absolute ? DosPath{} : cwd;
+  DosPath path;
+  path.reserve((parsed.absolute ? 0 : cwd.size()) + parsed.elements.size());
+  if (!parsed.absolute) path = cwd;
   for (const std::string& e : parsed.elements) {
     if (e == ".") continue;
     if (e == "..") {
@@ -107,7 +111,11 @@ std::string JoinDosPath(const DosPath& path) {
   return s;
 }
 
-size_t DosPathLength(const DosPath& path) { return 3 + JoinDosPath(path).size(); }
+size_t DosPathLength(const DosPath& path) {
+  size_t n = 3;
+  for (const std::string& e : path) n += e.size();
+  return path.empty() ? n : n + path.size() - 1;
+}
 
 bool MatchesFcbName(std::string_view pattern, std::string_view fcb11) {
   return MatchesFcbPattern(ToFcbName(pattern), fcb11);

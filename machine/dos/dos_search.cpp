@@ -76,6 +76,7 @@ bool DosKernel::FindFirst(std::string_view text, uint8_t attr) {
     std::vector<DirEntry> list;
     r = m.List(dir, &list);
     if (!r.ok()) return r;
+    matches.reserve(list.size() + 2);
     if (!dir.empty() && (attr & kAttrDirectory)) {
       DirEntry self;
       r = m.Stat(dir, &self);
@@ -84,8 +85,15 @@ bool DosKernel::FindFirst(std::string_view text, uint8_t attr) {
         if (MatchesFcbName(p.pattern, dot))
           matches.push_back({dot, kAttrDirectory, 0, self.date, self.time});
     }
-    for (const DirEntry& e : list)
-      if (Visible(e.attr, attr) && MatchesDosPattern(p.pattern, e.name)) matches.push_back(e);
+    // The pattern takes its FCB form once for the whole directory.
+    FcbChars want = ToFcbChars(p.pattern);
+    std::string_view wantView(want.data(), want.size());
+    for (DirEntry& e : list) {
+      FcbChars have = ToFcbChars(e.name);
+      if (Visible(e.attr, attr) &&
+          MatchesFcbPattern(wantView, std::string_view(have.data(), have.size())))
+        matches.push_back(std::move(e));
+    }
     return Status::Ok();
   });
   if (!Succeeded(s)) return false;

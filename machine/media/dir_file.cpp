@@ -96,12 +96,14 @@ void DirFile::HeldFree::operator()(uint8_t* p) const {
 }
 
 DirFile::DirFile(UniqueFd fd, bool forWrite, bool writeProtected, std::shared_ptr<FileState> state,
-                 std::shared_ptr<DirSpace> space, const struct timespec& mtime)
+                 std::shared_ptr<DirSpace> space, std::shared_ptr<DosTimeCache> times,
+                 const struct timespec& mtime)
     : fd_(std::move(fd)),
       forWrite_(forWrite),
       writeProtected_(writeProtected),
       state_(std::move(state)),
       space_(std::move(space)),
+      times_(std::move(times)),
       openTime_(mtime) {}
 
 DirFile::DirFile(DirFile&& o) noexcept
@@ -110,6 +112,7 @@ DirFile::DirFile(DirFile&& o) noexcept
       writeProtected_(o.writeProtected_),
       state_(std::move(o.state_)),
       space_(std::move(o.space_)),
+      times_(std::move(o.times_)),
       openTime_(o.openTime_),
       timeSet_(o.timeSet_),
       written_(o.written_),
@@ -353,14 +356,14 @@ Status DirFile::GetTime(uint16_t* date, uint16_t* time) {
     return Status::Ok();
   }
   if (!forWrite_) {
-    ToDosTime(openTime_, date, time);
+    times_->ToDos(openTime_, date, time);
     return Status::Ok();
   }
   Status s = FlushHolder();
   if (!s.ok()) return s;
   struct stat st {};
   if (HostFstat(fd_.get(), &st) != 0) return HostError(errno, HostOp::kLookup);
-  ToDosTime(st.st_mtim, date, time);
+  times_->ToDos(st.st_mtim, date, time);
   return Status::Ok();
 }
 
@@ -406,12 +409,13 @@ Status DirFile::Finish() {
   held_.reset();
   Unreserve();
   if (timeSet_) {
-    struct timespec times[2] = {{0, UTIME_OMIT}, FromDosTime(date_, time_)};
+    struct timespec times[2] = {{0, UTIME_OMIT}, times_->FromDos(date_, time_)};
     if (::futimens(fd_.get(), times) != 0 && result.ok()) result = HostError(errno, HostOp::kWrite);
   }
   if (state_->unkeyedFd == fd_.get()) state_->unkeyedFd = -1;
   if (std::shared_ptr<SpareFds> spares = spares_.lock(); spares && result.ok()) {
-    spares->Put(hostName_, forWrite_, std::move(fd_));
+    // The handle is done with its descriptor, and so with the name.
+    spares->Put(std::move(hostName_), forWrite_, std::move(fd_));
     return result;
   }
   if (fd_.Reset() != 0 && result.ok())

@@ -44,9 +44,11 @@ struct FileState {
 class DirFile final : public MediumFile {
  public:
   // space is null on a fixed disk; writeProtected refuses SetTime; mtime is
-  // the host file's modification time when it was opened.
+  // the host file's modification time when it was opened; times converts
+  // times for the medium.
   DirFile(UniqueFd fd, bool forWrite, bool writeProtected, std::shared_ptr<FileState> state,
-          std::shared_ptr<DirSpace> space, const struct timespec& mtime);
+          std::shared_ptr<DirSpace> space, std::shared_ptr<DosTimeCache> times,
+          const struct timespec& mtime);
   ~DirFile() override;
   DirFile(const DirFile&) = delete;
   DirFile& operator=(const DirFile&) = delete;
@@ -111,6 +113,7 @@ class DirFile final : public MediumFile {
   bool writeProtected_;
   std::shared_ptr<FileState> state_;
   std::shared_ptr<DirSpace> space_;
+  std::shared_ptr<DosTimeCache> times_;
   struct timespec openTime_;
   bool timeSet_ = false;
   bool written_ = false;

@@ -24,7 +24,8 @@ class SpareFds {
  public:
   // A kept descriptor of hostName that can write when forWrite; invalid when none.
   UniqueFd Take(const std::string& hostName, bool forWrite);
-  void Put(const std::string& hostName, bool canWrite, UniqueFd fd);
+  void Put(std::string hostName, bool canWrite, UniqueFd fd);
+  bool Has(const std::string& hostName) const;
 
  private:
   static constexpr size_t kMaxSpares = 2;
@@ -55,8 +56,10 @@ class DirIndex {
   using ByName = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
 
  public:
-  // openDirs counts the indexes alive, this one included, for the owner's limit.
-  DirIndex(UniqueFd fd, size_t* openDirs);
+  // openDirs counts the indexes alive, this one included, for the owner's limit;
+  // rescans, when given, counts every reading of this or a subdirectory again,
+  // which drops the subdirectories' indexes.
+  DirIndex(UniqueFd fd, size_t* openDirs, uint64_t* rescans = nullptr);
   ~DirIndex();
   DirIndex(const DirIndex&) = delete;
   DirIndex& operator=(const DirIndex&) = delete;
@@ -68,9 +71,10 @@ class DirIndex {
   // call names the DOS call the look belongs to (0: none); a directory looked
   // at during the same call is taken as it is.
   Status Refresh(uint64_t call = 0);
-  // The entry standing for a DOS name, or null; valid until the next Refresh.
+  // The entry standing for a DOS name, or null; valid until the next Refresh
+  // or Added.
   const HostEntry* Find(std::string_view dosName) const;
-  size_t size() const { return byName_.size(); }
+  size_t size() const { return entries_.size(); }
   // The entries in ScanHostDir's order.
   const std::vector<const HostEntry*>& Sorted();
   // Records an entry the owner has just made here, and the directory's new
@@ -79,6 +83,13 @@ class DirIndex {
   // The subdirectory entry names, opened once and kept while this directory is
   // unchanged; not refreshed. entry must come from Find.
   Status Child(const HostEntry& entry, DirIndex** out);
+  // The subdirectory index held for an upper-case DOS name when no other entry
+  // of this directory could come to stand for that name: its host name is the
+  // name itself, which sorts before every other spelling. Null otherwise.
+  DirIndex* HeldChild(std::string_view dosName) const;
+  // True when a look at the host, once per call, finds the directory as the
+  // index has it and still linked. False changes nothing: Refresh decides.
+  bool Unmoved(uint64_t call);
   void DropChildren() { children_.clear(); }
   // The descriptors kept for this directory as it now stands.
   const std::shared_ptr<SpareFds>& spares() const { return spares_; }
@@ -91,15 +102,25 @@ class DirIndex {
 
   bool Unchanged(const struct stat& st) const;
   void Remember(const struct stat& st);
+  // Adds an entry under a name not yet present; false when it is.
+  bool Insert(HostEntry entry);
+  void Place(size_t index);
+  void Rehash(size_t minEntries);
 
   UniqueFd fd_;
+  std::string hostName_;  // in the parent, for a subdirectory
   size_t* openDirs_;
+  uint64_t* rescans_;
   bool loaded_ = false;
   uint64_t checkedIn_ = 0;  // the call of the last look, 0 when none
   struct timespec mtime_ {};
   struct timespec ctime_ {};
   dev_t dev_ = 0;
-  ByName<Named> byName_;
+  // The entries by DOS name: open addressing over their positions, each slot
+  // the name's hash above and the position + 1 below (0: empty), so that a
+  // lookup reads one slot and one entry, not a chain of scattered nodes.
+  std::vector<Named> entries_;
+  std::vector<uint64_t> slots_;
   std::vector<const HostEntry*> sorted_;
   bool sortedValid_ = false;
   ByName<std::unique_ptr<DirIndex>> children_;

@@ -25,10 +25,26 @@ constexpr int kMaxDepth = 32;
 constexpr uint16_t kFixedSectorsPerCluster = 64;
 constexpr uint64_t kMaxClusters = 65535;
 
+// A valid path element in upper case, in buf when it must change. The
+// kernel's elements are upper case already; another caller's may not be.
+std::string_view UpperElement(std::string_view element, char (&buf)[12]) {
+  bool changed = false;
+  for (size_t i = 0; i < element.size(); ++i) {
+    buf[i] = AsciiUpper(element[i]);
+    changed |= buf[i] != element[i];
+  }
+  return changed ? std::string_view(buf, element.size()) : element;
+}
+
+const HostEntry* FindElement(const DirIndex& dir, std::string_view element) {
+  char buf[12];
+  return dir.Find(UpperElement(element, buf));
+}
+
 }  // namespace
 
 DirMedium::DirMedium(const DirMediumOptions& options, UniqueFd root)
-    : options_(options), root_(std::make_unique<DirIndex>(std::move(root), &openDirs_)) {
+    : options_(options), root_(std::make_unique<DirIndex>(std::move(root), &openDirs_, &changes_)) {
   if (!options_.fixed) {
     if (!options_.format) options_.format = &DefaultFloppyFormat();
     space_ = std::make_shared<DirSpace>(*options_.format);
@@ -136,13 +152,30 @@ Status DirMedium::DeleteLabel() {
 // The index of the directory the first n elements of path name, each
 // element resolved against its parent's index.
 Status DirMedium::WalkTo(const DosPath& path, size_t n, DirIndex** out) {
-  if (openDirs_ > kMaxOpenDirs) root_->DropChildren();
+  if (openDirs_ > kMaxOpenDirs) {
+    root_->DropChildren();
+    ++changes_;
+  }
   DirIndex* cur = root_.get();
+  // A directory held open whose own times have not moved is still the one its
+  // path leads to: moving or removing it changes them, and no other entry can
+  // take its name. Its parents need no look then.
+  size_t i = 0;
+  for (; i < n && IsValidDosName(path[i]); ++i) {
+    char buf[12];
+    DirIndex* held = cur->HeldChild(UpperElement(path[i], buf));
+    if (!held || !held->Unmoved(CallId())) break;
+    cur = held;
+  }
+  if (n > 0 && i == n) {
+    *out = cur;
+    return Status::Ok();
+  }
   Status s = cur->Refresh(CallId());
   if (!s.ok()) return s;
-  for (size_t i = 0; i < n; ++i) {
+  for (; i < n; ++i) {
     if (!IsValidDosName(path[i])) return Status::Fail(DosError::kPathNotFound);
-    const HostEntry* e = cur->Find(ToDosName(path[i]));
+    const HostEntry* e = FindElement(*cur, path[i]);
     if (!e || !e->isDir) return Status::Fail(DosError::kPathNotFound);
     DirIndex* next = nullptr;
     s = cur->Child(*e, &next);
@@ -157,16 +190,48 @@ Status DirMedium::WalkTo(const DosPath& path, size_t n, DirIndex** out) {
   return Status::Ok();
 }
 
-// Finds the parent of a non-empty path and its last element there.
+// Finds the parent of a non-empty path and its last element there. Within one
+// DOS call the host is taken as it was found, so a second look at a path found
+// missing, as a create makes after its check, reuses the first.
 Status DirMedium::Lookup(const DosPath& path, DirIndex** parent, HostEntry* entry, bool* found) {
   *found = false;
+  if (inCall_ && memo_.call == calls_ && memo_.changes == changes_ && memo_.path == path) {
+    *parent = memo_.parent;
+    return Status::Ok();
+  }
   Status s = WalkTo(path, path.size() - 1, parent);
   if (!s.ok() || !IsValidDosName(path.back())) return s;
-  if (const HostEntry* e = (*parent)->Find(ToDosName(path.back()))) {
+  if (const HostEntry* e = FindElement(**parent, path.back())) {
     *entry = *e;
     *found = true;
+  } else if (inCall_) {
+    memo_.call = calls_;
+    memo_.changes = changes_;
+    memo_.path = path;
+    memo_.parent = *parent;
   }
   return Status::Ok();
+}
+
+// A file of the root under its own upper-case name needs no look at the root:
+// no other spelling can stand before that name, and whatever file the host now
+// has under it is the one a fresh look would find. Anything else (no such
+// file, another kind, a descriptor kept for the name) takes the long way.
+bool DirMedium::OpenRootFileByName(std::string_view element, std::unique_ptr<MediumFile>* out,
+                                   Status* result) {
+  if (!IsValidDosName(element)) return false;
+  char buf[12];
+  std::string_view name = UpperElement(element, buf);
+  const HostEntry* e = root_->Find(name);
+  if (!e || e->isDir || e->hostName != name || root_->spares()->Has(e->hostName)) return false;
+  HostEntry entry = *e;
+  // Not blocking: a FIFO put in the file's place opens at once and is refused.
+  UniqueFd fd(::openat(root_->fd(), entry.hostName.c_str(),
+                       O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  struct stat st {};
+  if (!fd.valid() || HostFstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *result = MakeFile(*root_, entry, false, std::move(fd), st, out);
+  return true;
 }
 
 Status DirMedium::StatEntry(int dirFd, const HostEntry& e, DirEntry* out) {
@@ -191,7 +256,7 @@ Status DirMedium::StatEntry(int dirFd, const HostEntry& e, DirEntry* out) {
     uint64_t size = state ? state->size : uint64_t(st.st_size);
     out->size = uint32_t(std::min<uint64_t>(size, 0xFFFFFFFFu));
   }
-  ToDosTime(st.st_mtim, &out->date, &out->time);
+  times_->ToDos(st.st_mtim, &out->date, &out->time);
   return Status::Ok();
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -41,6 +42,7 @@ Status DirMedium::OpenExisting(const DosPath& path, bool forWrite,
                                std::unique_ptr<MediumFile>* out) {
   if (path.empty() || (forWrite && options_.readOnly))
     return Medium::OpenExisting(path, forWrite, out);
+  if (Status s; !forWrite && path.size() == 1 && OpenRootFileByName(path[0], out, &s)) return s;
   DirIndex* parent = nullptr;
   HostEntry entry;
   bool found = false;
@@ -105,7 +107,7 @@ Status DirMedium::MakeFile(DirIndex& dir, const HostEntry& entry, bool forWrite,
     if (!s.ok()) return s;
   }
   auto file = std::make_unique<DirFile>(std::move(fd), forWrite, options_.readOnly, StateFor(st),
-                                        space_, st.st_mtim);
+                                        space_, times_, st.st_mtim);
   file->KeepFdIn(dir.spares(), entry.hostName);
   *out = std::move(file);
   return Status::Ok();
@@ -123,6 +125,7 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
   bool found = false;
   Status s = Lookup(path, &parent, &entry, &found);
   if (!s.ok()) return s;
+  ++changes_;
   UniqueFd fd;
   struct stat st {};
   std::shared_ptr<FileState> state;
@@ -175,8 +178,8 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
   // The open handle keeps its write access; the host file becomes read-only.
   if ((attr & kAttrReadOnly) && ::fchmod(fd.get(), st.st_mode & 07555) != 0)
     return HostError(errno, HostOp::kCreate);
-  auto file =
-      std::make_unique<DirFile>(std::move(fd), true, false, std::move(state), space_, st.st_mtim);
+  auto file = std::make_unique<DirFile>(std::move(fd), true, false, std::move(state), space_,
+                                        times_, st.st_mtim);
   file->StampOnClose();
   file->KeepFdIn(parent->spares(), host);
   *out = std::move(file);
@@ -195,6 +198,7 @@ Status DirMedium::MakeDir(const DosPath& path) {
   Status s = Lookup(path, &parent, &entry, &found);
   if (!s.ok()) return s;
   if (found) return Status::Fail(DosError::kAccessDenied);
+  ++changes_;
   uint64_t taken = 0;
   s = TakeEntry(*parent, path.size() - 1, space_ ? space_->DirClusters(0) : 0, &taken);
   if (!s.ok()) return s;
@@ -219,7 +223,7 @@ Status DirMedium::MakeDir(const DosPath& path) {
 DirMedium::~DirMedium() {
   SettleClosedFilesOrRemember();
   for (const MadeDir& d : madeDirs_) {
-    struct timespec times[2] = {{0, UTIME_OMIT}, FromDosTime(d.date, d.time)};
+    struct timespec times[2] = {{0, UTIME_OMIT}, times_->FromDos(d.date, d.time)};
     ::utimensat(d.parent.get(), d.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
   }
 }
@@ -257,8 +261,12 @@ void DirMedium::KeyNewFiles() {
 
 std::shared_ptr<FileState> DirMedium::StateFor(const struct stat& st) {
   KeyNewFiles();
-  for (auto it = open_.begin(); it != open_.end();)
-    it = it->second.expired() ? open_.erase(it) : std::next(it);
+  // Entries of files no longer open go once they might outnumber the open ones.
+  if (open_.size() >= sweepAt_) {
+    for (auto it = open_.begin(); it != open_.end();)
+      it = it->second.expired() ? open_.erase(it) : std::next(it);
+    sweepAt_ = std::max<size_t>(kMinSweep, 2 * open_.size());
+  }
   std::weak_ptr<FileState>& slot = open_[{st.st_dev, st.st_ino}];
   std::shared_ptr<FileState> state = slot.lock();
   if (!state) {

@@ -59,6 +59,10 @@ class DirMedium final : public Medium {
   Status Counted();
   Status WalkTo(const DosPath& path, size_t n, DirIndex** out);
   Status Lookup(const DosPath& path, DirIndex** parent, HostEntry* entry, bool* found);
+  // Opens a file of the root for reading by its name alone; false leaves the
+  // open to the long way, *result set only when true.
+  bool OpenRootFileByName(std::string_view element, std::unique_ptr<MediumFile>* out,
+                          Status* result);
   Status StatEntry(int dirFd, const HostEntry& e, DirEntry* out);
   // Opens a file entry of dir, from a descriptor kept there when it has one.
   // With resumed, an open for writing may take up the handle DOS closed last
@@ -83,10 +87,24 @@ class DirMedium final : public Medium {
   std::unique_ptr<DirIndex> root_;
   uint64_t calls_ = 0;
   bool inCall_ = false;
+  // Grows with every change of the medium's names and every directory read
+  // again, which drops the indexes below it.
+  uint64_t changes_ = 0;
+  // The last path a call found missing, and the directory it would be in.
+  struct LookupMemo {
+    uint64_t call = 0;
+    uint64_t changes = 0;
+    DosPath path;
+    DirIndex* parent = nullptr;
+  };
+  LookupMemo memo_;
   std::shared_ptr<DirSpace> space_;
+  std::shared_ptr<DosTimeCache> times_ = std::make_shared<DosTimeCache>();
   bool counted_ = false;
   std::optional<std::string> label_;
   std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileState>> open_;
+  static constexpr size_t kMinSweep = 32;
+  size_t sweepAt_ = kMinSweep;
   std::vector<std::weak_ptr<FileState>> unkeyed_;  // made here, not yet in open_
   // Directories made with a fixed clock, dated once the run is over.
   struct MadeDir {

@@ -42,15 +42,18 @@ void FillField(std::string_view part, char* field, size_t width) {
 }  // namespace
 
 bool IsValidDosName(std::string_view name) {
-  size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-  if (base.empty() || base.size() > kNameChars) return false;
-  if (dot != std::string_view::npos && (ext.empty() || ext.size() > kExtChars)) return false;
-  for (char c : base)
-    if (!IsNameChar(static_cast<unsigned char>(c))) return false;
-  for (char c : ext)
-    if (!IsNameChar(static_cast<unsigned char>(c))) return false;
+  size_t n = name.size();
+  size_t i = 0;
+  while (i < n && name[i] != '.') {
+    if (!IsNameChar(static_cast<unsigned char>(name[i]))) return false;
+    ++i;
+  }
+  if (i == 0 || i > kNameChars) return false;
+  if (i == n) return true;
+  size_t ext = n - i - 1;
+  if (ext == 0 || ext > kExtChars) return false;
+  for (++i; i < n; ++i)
+    if (!IsNameChar(static_cast<unsigned char>(name[i]))) return false;
   return true;
 }
 

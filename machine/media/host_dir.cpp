@@ -81,19 +81,30 @@ Status ScanHostDir(int dirFd, std::string_view dosName, std::vector<HostEntry>* 
   }
   ::closedir(dir);
   if (err != 0) return HostError(err, HostOp::kLookup);
-  // The order is sorted, not the entries: a large directory's strings move once.
-  std::vector<uint32_t> order(found.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-  std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
-    const Candidate& a = found[x];
-    const Candidate& b = found[y];
-    int c = std::memcmp(a.fcb.data(), b.fcb.data(), a.fcb.size());
-    return c != 0 ? c < 0 : a.entry.hostName < b.entry.hostName;
+  // Keys are sorted, not the entries: a large directory's strings move once.
+  // The FCB name's bytes, big-endian in two integers, compare as memcmp does.
+  struct Key {
+    uint64_t hi;
+    uint32_t lo;
+    uint32_t index;
+  };
+  std::vector<Key> order(found.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    const FcbChars& f = found[i].fcb;
+    uint64_t hi = 0;
+    for (size_t b = 0; b < 8; ++b) hi = hi << 8 | uint8_t(f[b]);
+    uint32_t lo = uint32_t(uint8_t(f[8])) << 16 | uint32_t(uint8_t(f[9])) << 8 | uint8_t(f[10]);
+    order[i] = {hi, lo, uint32_t(i)};
+  }
+  std::sort(order.begin(), order.end(), [&](const Key& a, const Key& b) {
+    if (a.hi != b.hi) return a.hi < b.hi;
+    if (a.lo != b.lo) return a.lo < b.lo;
+    return found[a.index].entry.hostName < found[b.index].entry.hostName;
   });
   out->reserve(order.size());
   for (size_t i = 0; i < order.size(); ++i)
-    if (i == 0 || found[order[i]].fcb != found[order[i - 1]].fcb)
-      out->push_back(std::move(found[order[i]].entry));
+    if (i == 0 || order[i].hi != order[i - 1].hi || order[i].lo != order[i - 1].lo)
+      out->push_back(std::move(found[order[i].index].entry));
   return Status::Ok();
 }
 
@@ -159,6 +170,28 @@ struct timespec FromDosTime(uint16_t date, uint16_t time) {
   }
   struct timespec result {};
   result.tv_sec = t;
+  return result;
+}
+
+void DosTimeCache::ToDos(const struct timespec& t, uint16_t* date, uint16_t* time) {
+  if (!toValid_ || toSec_ != t.tv_sec) {
+    ToDosTime(t, &toDate_, &toTime_);
+    toSec_ = t.tv_sec;
+    toValid_ = true;
+  }
+  *date = toDate_;
+  *time = toTime_;
+}
+
+struct timespec DosTimeCache::FromDos(uint16_t date, uint16_t time) {
+  if (!fromValid_ || fromDate_ != date || fromTime_ != time) {
+    fromSec_ = FromDosTime(date, time).tv_sec;
+    fromDate_ = date;
+    fromTime_ = time;
+    fromValid_ = true;
+  }
+  struct timespec result {};
+  result.tv_sec = fromSec_;
   return result;
 }
 

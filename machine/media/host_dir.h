@@ -55,6 +55,23 @@ Status OpenHostEntry(int dirFd, const HostEntry& entry, int flags, UniqueFd* out
 void ToDosTime(const struct timespec& t, uint16_t* date, uint16_t* time);
 struct timespec FromDosTime(uint16_t date, uint16_t time);
 
+// The same conversions for the files of one medium, which mostly share a few
+// times: the last of each way is kept, so a copy of many files consults the
+// time zone rules once per distinct time rather than once per file.
+class DosTimeCache {
+ public:
+  void ToDos(const struct timespec& t, uint16_t* date, uint16_t* time);
+  struct timespec FromDos(uint16_t date, uint16_t time);
+
+ private:
+  bool toValid_ = false;
+  time_t toSec_ = 0;
+  uint16_t toDate_ = 0, toTime_ = 0;
+  bool fromValid_ = false;
+  uint16_t fromDate_ = 0, fromTime_ = 0;
+  time_t fromSec_ = 0;
+};
+
 // fstat(2) on an open descriptor, as cheap as the host makes it: the C
 // library's fstat passes an empty name through fstatat, which costs more.
 int HostFstat(int fd, struct stat* st);

@@ -35,9 +35,10 @@ const char* DiskHowName(DiskHow how) {
   return "user";
 }
 
-void RunLog::Reset(int floppies) {
+void RunLog::Reset(int floppies, bool files) {
   *this = RunLog();
   floppies_ = floppies;
+  filesWanted_ = files;
 }
 
 void RunLog::AddFile(char drive, const Medium* medium, const DosPath& path) {
@@ -47,11 +48,13 @@ void RunLog::AddFile(char drive, const Medium* medium, const DosPath& path) {
 
 void RunLog::HandleOpened(int handle, char drive, const Medium* medium, DosPath path,
                           bool created) {
+  if (!filesWanted_) return;
   if (created) AddFile(drive, medium, path);
   pending_[handle] = {drive, medium, std::move(path), created};
 }
 
 void RunLog::HandleWritten(int handle) {
+  if (!filesWanted_) return;
   auto it = pending_.find(handle);
   // Every write of a handle after its first finds it listed.
   if (it == pending_.end() || it->second.listed) return;
@@ -59,7 +62,9 @@ void RunLog::HandleWritten(int handle) {
   it->second.listed = true;
 }
 
-void RunLog::HandleClosed(int handle) { pending_.erase(handle); }
+void RunLog::HandleClosed(int handle) {
+  if (filesWanted_) pending_.erase(handle);
+}
 
 void RunLog::PromptStarted(char drive, const std::string& wanted, const std::string& label) {
   std::string trimmed = label;

@@ -49,7 +49,8 @@ class RunLog {
   enum class End { kUnknown, kComplete, kAborted };
 
   // A new machine starts a new log; a one-floppy machine has B: in A:'s drive.
-  void Reset(int floppies = 2);
+  // Without files the written files are not gathered: no report will list them.
+  void Reset(int floppies = 2, bool files = true);
 
   // A handle of the DOS kernel: made or emptied (created), or opened for
   // writing; an opened file counts once a write reaches it.
@@ -101,6 +102,7 @@ class RunLog {
     bool listed = false;  // among files_ already
   };
   int floppies_ = 2;
+  bool filesWanted_ = true;
   std::function<void(char, DiskHow)> diskListener_;
   std::map<int, Pending> pending_;
   std::vector<FileWritten> files_;

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 
 #include "machine/media/dir_file.h"
 #include "machine/media/dir_medium.h"
+#include "machine/media/dos_name.h"
 #include "support/test_data.h"
 #include "support/test_machine.h"
 
@@ -119,6 +122,110 @@ TEST(DirMediumCache, EachDosCallLooksAgain) {
   m->EndCall();
   EXPECT_EQ(Names(*m, {"SUB"}), (std::vector<std::string>{"NEW"}));
   EXPECT_EQ(ReadBack(*m, {"SUB", "NEW"}), "");
+}
+
+// A subdirectory the medium holds open is found again without a look at its
+// parents while it stands unmoved; whatever the host does to make the name
+// stand for another directory shows at the next call.
+TEST(DirMediumCache, HeldSubdirectoriesFollowTheirNames) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    const char* held;  // the host directory holding OLD.TXT
+    std::function<void(const fs::path&)> change;
+  } cases[] = {
+      {"renamed away, another made", "SUB/DEEP",
+       [](const fs::path& d) {
+         fs::rename(d / "SUB", d / "GONE");
+         fs::create_directories(d / "SUB/DEEP");
+       }},
+      {"inner one renamed away", "SUB/DEEP",
+       [](const fs::path& d) {
+         fs::rename(d / "SUB/DEEP", d / "GONE");
+         fs::create_directories(d / "SUB/DEEP");
+       }},
+      {"removed and made again", "SUB/DEEP",
+       [](const fs::path& d) {
+         fs::remove_all(d / "SUB");
+         fs::create_directories(d / "SUB/DEEP");
+       }},
+      {"a spelling that comes first made beside it", "sub/DEEP",
+       [](const fs::path& d) { fs::create_directories(d / "SUB/DEEP"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write(std::string(c.held) + "/old.txt", "o");
+    auto m = Make(dir);
+    m->BeginCall();
+    EXPECT_TRUE(Exists(*m, {"SUB", "DEEP", "OLD.TXT"}));
+    m->EndCall();
+    m->BeginCall();
+    EXPECT_TRUE(Exists(*m, {"SUB", "DEEP", "OLD.TXT"}));
+    m->EndCall();
+
+    c.change(dir.path());
+    dir.Write("SUB/DEEP/new.txt", "n");
+    m->BeginCall();
+    EXPECT_TRUE(Exists(*m, {"SUB", "DEEP", "NEW.TXT"}));
+    EXPECT_FALSE(Exists(*m, {"SUB", "DEEP", "OLD.TXT"}));
+    m->EndCall();
+  }
+}
+
+// A file of the root is opened by its name without a look at the root; what
+// the open gives must be what a medium reading the root afresh gives.
+TEST(DirMediumCache, RootFilesOpenAsAFreshLookFindsThem) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    const char* host;  // the file's host name before the change
+    std::function<void(const fs::path&)> change;
+  } cases[] = {
+      {"replaced", "F.DAT",
+       [](const fs::path& d) {
+         std::ofstream(d / "new.tmp") << "second";
+         fs::rename(d / "new.tmp", d / "F.DAT");
+       }},
+      {"removed", "F.DAT", [](const fs::path& d) { fs::remove(d / "F.DAT"); }},
+      {"made a directory", "F.DAT",
+       [](const fs::path& d) {
+         fs::remove(d / "F.DAT");
+         fs::create_directory(d / "F.DAT");
+       }},
+      {"made a FIFO", "F.DAT",
+       [](const fs::path& d) {
+         fs::remove(d / "F.DAT");
+         ASSERT_EQ(::mkfifo((d / "F.DAT").c_str(), 0644), 0);
+       }},
+      {"a spelling that comes first made beside it", "f.dat",
+       [](const fs::path& d) { std::ofstream(d / "F.DAT") << "upper"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write(c.host, "first");
+    auto m = Make(dir);
+    EXPECT_EQ(ReadBack(*m, {"F.DAT"}), "first");
+    // The descriptors kept for other names push out the one kept for this.
+    for (const char* other : {"o1.dat", "o2.dat"}) {
+      dir.Write(other, "o");
+      EXPECT_EQ(ReadBack(*m, {ToDosName(other)}), "o");
+    }
+    c.change(dir.path());
+    auto fresh = Make(dir);
+    auto opened = [](Medium& medium) {
+      std::unique_ptr<MediumFile> f;
+      Status s = medium.OpenExisting({"F.DAT"}, false, &f);
+      if (!s.ok()) return "error " + std::to_string(int(s.error));
+      std::string data(f->Size(), '\0');
+      uint32_t got = 0;
+      EXPECT_TRUE(
+          f->Read(0, reinterpret_cast<uint8_t*>(data.data()), uint32_t(data.size()), &got).ok());
+      return data.substr(0, got);
+    };
+    EXPECT_EQ(opened(*m), opened(*fresh));
+  }
 }
 
 // A file opened again after DOS closed it is the file the name stands for now:

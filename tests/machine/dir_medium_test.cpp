@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "dir_medium_fixture.h"
+#include "machine/media/host_dir.h"
 
 namespace machine {
 namespace {
@@ -120,6 +121,45 @@ TEST(DirMedium, CreateWriteReadAppendTruncate) {
   EXPECT_OK(f->Close());
   EXPECT_EQ(dir.Read("old.txt"), "n");
   EXPECT_EQ(HostNames(dir), (std::vector<std::string>{"NEW.TXT", "old.txt"}));
+}
+
+// Times set through DOS reach the host and come back, each file its own, in
+// whatever order the files and their times come.
+TEST(DirMedium, EachFileKeepsItsOwnTime) {
+  TempDir dir;
+  auto m = Floppy(dir);
+  struct Case {
+    const char* name;
+    uint16_t date, time;
+  } cases[] = {
+      {"A", (12 << 9) | (3 << 5) | 4, (10 << 11) | (20 << 5) | 15},
+      {"B", (30 << 9) | (11 << 5) | 28, (23 << 11) | (59 << 5) | 29},
+      {"C", (12 << 9) | (3 << 5) | 4, (10 << 11) | (20 << 5) | 15},
+      {"D", (12 << 9) | (3 << 5) | 4, (10 << 11) | (20 << 5) | 16},
+      {"E", (1 << 9) | (1 << 5) | 1, 0},
+  };
+  for (const Case& c : cases) {
+    auto f = CreateWith(*m, {c.name}, c.name);
+    EXPECT_OK(f->SetTime(c.date, c.time));
+    EXPECT_OK(f->Close());
+  }
+  std::vector<DirEntry> list;
+  EXPECT_OK(m->List({}, &list));
+  ASSERT_EQ(list.size(), std::size(cases));
+  for (size_t i = 0; i < list.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(list[i].date, cases[i].date);
+    EXPECT_EQ(list[i].time, cases[i].time);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() / cases[i].name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, FromDosTime(cases[i].date, cases[i].time).tv_sec);
+    std::unique_ptr<MediumFile> f;
+    EXPECT_OK(m->Open({cases[i].name}, false, &f));
+    uint16_t date = 0, time = 0;
+    EXPECT_OK(f->GetTime(&date, &time));
+    EXPECT_EQ(date, cases[i].date);
+    EXPECT_EQ(time, cases[i].time);
+  }
 }
 
 // A host file with other hard links, here one outside the drive and one under
