@@ -33,9 +33,11 @@ TEST_F(Show, TheRunIsDrawnAsItGoesAndTheTerminalComesBack) {
   std::string command =
       "echo before the run; " +
       Command("--show --key-delay 400 --screen " + ShellQuoted(screen), e2e::kThreeScreens) +
-      "; echo status $?; stty -a | tr ' ;' '\\n\\n' | grep -x -- '-\\{0,1\\}echo'; sleep 30";
+      "; echo status $?; stty -a | tr ' ;' '\\n\\n' | grep -x -- '-\\{0,1\\}echo'; echo shell "
+      "done; sleep 30";
   testing_support::TmuxSession tmux(work_, 80, 32, "sh -c " + ShellQuoted(command));
   ASSERT_TRUE(tmux.WaitFor("Enter the destination drive")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor("A: PROGRAM 1/1")) << tmux.Screen();
   std::string during = tmux.Screen();
   EXPECT_NE(during.find("INSTALLATION PROGRAM for Tarnwell 3"), std::string::npos);
   EXPECT_EQ(during.find("before the run"), std::string::npos) << during;
@@ -43,8 +45,10 @@ TEST_F(Show, TheRunIsDrawnAsItGoesAndTheTerminalComesBack) {
   EXPECT_EQ(e2e::ScreenRow(during, 25).substr(0, 15), "A: PROGRAM 1/1 ") << during;
   EXPECT_NE(e2e::ScreenRow(during, 25).find("F12"), std::string::npos) << during;
 
-  ASSERT_TRUE(tmux.WaitFor("status 75")) << tmux.Screen();
+  // The shell's last line follows the status and the echo setting.
+  ASSERT_TRUE(tmux.WaitFor("shell done")) << tmux.Screen();
   std::string after = tmux.Screen();
+  EXPECT_NE(after.find("status 75"), std::string::npos) << after;
   // The shell's screen is back, with the final screen printed on it and the reason below.
   size_t shell = after.find("before the run"), printed = after.find("INSTALLATION PROGRAM"),
          reason = after.find("the key script ran out");
