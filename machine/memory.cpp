@@ -17,9 +17,6 @@ namespace machine {
 
 namespace {
 
-constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
-// Room to place the memory as below anywhere in the mapping.
-constexpr size_t kMapBytes = 2 * kHugePage + Memory::kSize;
 constexpr uint32_t kVideoStart = uint32_t(Memory::kBlockEndSegment) << 4;
 static_assert((Memory::kSize - kVideoStart) % 4096 == 0, "the memory ends on a page boundary");
 
@@ -35,6 +32,14 @@ Memory::Memory() : map_(std::calloc(kSize, 1)), bytes_(static_cast<uint8_t*>(map
 Memory::~Memory() { std::free(map_); }
 
 #else
+
+namespace {
+
+constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+// Room to place the memory as below anywhere in the mapping.
+constexpr size_t kMapBytes = 2 * kHugePage + Memory::kSize;
+
+}  // namespace
 
 // The memory below the video region ends on a huge-page boundary, and that
 // page is asked for as one: a copy fills the DOS block with one fault rather
