@@ -1,86 +1,26 @@
-// The --report of whole-program runs, checked against the media they leave.
+// The --report of whole-program runs onto a hard disk: where it goes, how each
+// run ended and what it wrote, checked against the media it leaves.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <ctime>
-#include <filesystem>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "e2e/report_checks.h"
 #include "machine/report/sha256.h"
 #include "support/tmux_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using e2e::FilesMatchTree;
+using e2e::MediumAt;
 using Json = nlohmann::json;
 using testing_support::BinaryRun;
 using testing_support::RunBinary;
 using testing_support::TempDir;
-
-// A host file's modification time as DOS shows it: local time, 2-second steps.
-std::pair<std::string, std::string> DosDateTime(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  std::tm tm{};
-  ::localtime_r(&st.st_mtime, &tm);
-  char date[40], time[40];
-  std::snprintf(date, sizeof date, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-  std::snprintf(time, sizeof time, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec / 2 * 2);
-  return {date, time};
-}
-
-// The files of the report on the drive are exactly the regular files below
-// root but the untouched ones, each with its size, DOS date and time and hash.
-::testing::AssertionResult FilesMatchTree(const Json& report, const std::string& drive,
-                                          const std::string& root,
-                                          const std::vector<std::string>& untouched = {}) {
-  std::map<std::string, Json> listed;
-  for (const Json& f : report["files"])
-    if (f["drive"] == drive) listed[f["path"].get<std::string>()] = f;
-  size_t found = 0;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
-       it.increment(ec)) {
-    if (!it->is_regular_file()) continue;
-    std::string dosPath = "\\" + fs::relative(it->path(), root).string();
-    for (char& c : dosPath)
-      if (c == '/') c = '\\';
-    auto entry = listed.find(dosPath);
-    if (std::find(untouched.begin(), untouched.end(), dosPath) != untouched.end()) {
-      if (entry != listed.end())
-        return ::testing::AssertionFailure() << dosPath << " was not written but is in the report";
-      continue;
-    }
-    if (entry == listed.end())
-      return ::testing::AssertionFailure() << dosPath << " is on the medium but not in the report";
-    const Json& f = entry->second;
-    std::string bytes = e2e::ReadFile(it->path().string());
-    auto [date, time] = DosDateTime(it->path().string());
-    if (f["size"] != bytes.size() || f["sha256"] != machine::Sha256Hex(bytes) ||
-        f["date"] != date || f["time"] != time)
-      return ::testing::AssertionFailure()
-             << dosPath << ": the report says " << f.dump() << ", the medium holds " << bytes.size()
-             << " bytes dated " << date << " " << time;
-    ++found;
-  }
-  if (found != listed.size())
-    return ::testing::AssertionFailure() << "the report lists " << listed.size() << " files on "
-                                         << drive << ", the medium holds " << found;
-  return ::testing::AssertionSuccess();
-}
-
-const Json* MediumAt(const Json& report, const std::string& path) {
-  for (const Json& m : report["media"])
-    if (m["path"] == path) return &m;
-  ADD_FAILURE() << "no medium " << path << " in " << report["media"].dump();
-  return nullptr;
-}
 
 class ReportRuns : public ::testing::Test {
  protected:
@@ -305,107 +245,5 @@ TEST_F(ReportRuns, ABadReportPathIsRefusedBeforeTheRun) {
     EXPECT_TRUE(e2e::FileList(c).empty());
   }
 }
-
-// One floppy drive, source and destination images: every disk prompt in
-// order, each answered as the run answered it.
-struct Step {
-  const char* expect;
-  int medium;  // put in before the key; 0: none
-  const char* key;
-};
-
-const std::vector<Step> kOneFloppy = {
-    {"Welcome to the Tarnwell 3 Installation Program.", 0, "Enter"},
-    {"A:\\", 0, "Enter"},
-    {"You must have blank, freshly formatted disk(s) available", 0, "Enter"},
-    {"Put a new, formatted disk in drive A:", 5, "Enter"},
-    {"Place the Program Disk in drive A:", 1, "Enter"},
-    {"Put the previous copy disk in drive A:", 5, "Enter"},
-    {"Place the Program Disk in drive A:", 1, "Enter"},
-    {"Put the previous copy disk in drive A:", 5, "Enter"},
-    {"Place the Program Disk in drive A:", 1, "Enter"},
-    {"Put the previous copy disk in drive A:", 5, "Enter"},
-    {"Place Printer Disk in drive A:", 2, "Enter"},
-    {"Select Printer", 0, "Enter"},
-    {"Would you like to select additional printers? (Y/N):", 0, "N"},
-    {"Put the previous copy disk in drive A:", 5, "Enter"},
-    {"Place Utilities Disk in drive A:", 3, "Enter"},
-    {"Put the previous copy disk in drive A:", 5, "Enter"},
-    {"Place the Utilities Disk in drive A:", 3, "Enter"},
-    {"Put the previous copy disk in drive A:", 5, "Enter"},
-    {"Would you like these sample files copied? (Y/N):", 0, "Y"},
-    {"Place Sample Disk in drive A:", 4, "Enter"},
-    {"Put the previous copy disk in drive A:", 5, "Enter"},
-    {"Would you like to view the README file? (Y/N):", 0, "N"},
-};
-
-class OneFloppyReport : public ::testing::TestWithParam<bool> {};
-
-TEST_P(OneFloppyReport, PromptsInOrderAndImagesHashed) {
-  if (!e2e::HaveImageTools()) GTEST_SKIP() << "mtools or dosfstools are not installed";
-  bool automatic = GetParam();
-  TempDir work;
-  std::string demo = work.str() + "/demo", images = work.Sub("images");
-  ASSERT_TRUE(e2e::WriteDemoDisks(demo));
-  std::vector<std::string> args, sources;
-  for (const char* disk : {"program", "printer", "utility", "sample"}) {
-    std::string label = disk;
-    for (char& ch : label) ch = char(ch - 'a' + 'A');
-    std::string image = images + "/" + disk + ".img";
-    ASSERT_TRUE(e2e::MakeImage(image, demo + "/" + disk, label));
-    sources.push_back(image);
-    args.insert(args.end(), {"-A", image});
-  }
-  std::string dest = images + "/dest.img";
-  args.insert(args.end(), {"-A", dest + ",new", "--report", work.str() + "/report.json"});
-  if (automatic) args.push_back("--auto-disks");
-  std::string keys;
-  for (const Step& s : kOneFloppy) {
-    keys += std::string("expect \"") + s.expect + "\" ";
-    if (!automatic && s.medium) keys += "insert A: " + std::to_string(s.medium) + " ";
-    keys += std::string(s.key) + "\n";
-  }
-  BinaryRun run = RunBinary(work, args, keys);
-  ASSERT_TRUE(e2e::EndedWith(run, 0));
-  Json report = Json::parse(e2e::ReadFile(work.str() + "/report.json"));
-
-  for (const std::string& source : sources) {
-    const Json* m = MediumAt(report, source);
-    ASSERT_TRUE(m);
-    EXPECT_EQ((*m)["kind"], "floppy-image");
-    EXPECT_EQ((*m)["written"], false);
-    EXPECT_EQ((*m)["sha256_before"], (*m)["sha256_after"]);
-    EXPECT_EQ((*m)["sha256_after"], machine::Sha256Hex(e2e::ReadFile(source)));
-  }
-  const Json* made = MediumAt(report, dest);
-  ASSERT_TRUE(made);
-  EXPECT_EQ((*made)["written"], true);
-  EXPECT_EQ((*made)["label"], "TARN1");
-  EXPECT_TRUE((*made)["sha256_before"].is_null());
-  EXPECT_EQ((*made)["sha256_after"], machine::Sha256Hex(e2e::ReadFile(dest)));
-
-  std::string tree = work.str() + "/dest.files";
-  e2e::ExtractImage(dest, tree);
-  EXPECT_TRUE(FilesMatchTree(report, "A:", tree));
-
-  std::vector<const Step*> prompts;
-  for (const Step& s : kOneFloppy)
-    if (s.medium) prompts.push_back(&s);
-  ASSERT_EQ(report["disks"].size(), prompts.size()) << report["disks"].dump(1);
-  for (size_t i = 0; i < prompts.size(); ++i) {
-    SCOPED_TRACE(prompts[i]->expect);
-    const Json& d = report["disks"][i];
-    EXPECT_EQ(d["drive"], "A:");
-    std::string wanted = d["wanted"];
-    EXPECT_FALSE(wanted.empty());
-    EXPECT_NE(std::string(prompts[i]->expect).find(wanted), std::string::npos) << wanted;
-    EXPECT_EQ(d["how"], automatic ? "auto" : "script");
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Disks, OneFloppyReport, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "AutoDisks" : "ExplicitInserts";
-                         });
 
 }  // namespace
