@@ -31,6 +31,8 @@ Memory::Memory() : map_(std::calloc(kSize, 1)), bytes_(static_cast<uint8_t*>(map
 
 Memory::~Memory() { std::free(map_); }
 
+void Memory::AdviseBlock() {}
+
 #else
 
 namespace {
@@ -42,24 +44,25 @@ constexpr size_t kMapBytes = 2 * kHugePage + Memory::kSize;
 }  // namespace
 
 // The memory below the video region ends on a huge-page boundary, and that
-// page is asked for as one: a copy fills the DOS block with one fault rather
-// than one for every 4 KB, each dearer than the zeroing. The video region
-// lies above it in small pages, so a run that never touches the block does
-// not clear 2 MB either. The mapping starts zeroed, as the memory must; past
-// its end nothing can be reached.
+// page is asked for as one (AdviseBlock): a copy fills the DOS block with one
+// fault rather than one for every 4 KB, each dearer than the zeroing. The
+// video region lies above it in small pages, so a run that never touches the
+// block does not clear 2 MB either. The mapping starts zeroed, as the memory
+// must; past its end nothing can be reached.
 Memory::Memory() {
   map_ = mmap(nullptr, kMapBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (map_ == MAP_FAILED) std::abort();
   uintptr_t boundary = (reinterpret_cast<uintptr_t>(map_) + 2 * kHugePage - 1) & ~(kHugePage - 1);
   bytes_ = reinterpret_cast<uint8_t*>(boundary - kVideoStart);
-  // Only advice: without huge pages the memory works as well in small ones.
-  madvise(reinterpret_cast<void*>(boundary - kHugePage), kHugePage, MADV_HUGEPAGE);
   uint8_t* end = bytes_ + kSize;
   size_t tail = size_t(static_cast<uint8_t*>(map_) + kMapBytes - end);
   if (mprotect(end, tail, PROT_NONE) != 0) std::abort();
 }
 
 Memory::~Memory() { munmap(map_, kMapBytes); }
+
+// Only advice: without huge pages the memory works as well in small ones.
+void Memory::AdviseBlock() { madvise(bytes_ + kVideoStart - kHugePage, kHugePage, MADV_HUGEPAGE); }
 
 #endif
 

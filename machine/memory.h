@@ -21,6 +21,11 @@ class Memory {
   Memory(const Memory&) = delete;
   Memory& operator=(const Memory&) = delete;
 
+  // Asks for the memory below the video region as one huge page. DOS calls it
+  // as it hands out its block, before anything reaches there, so that a run
+  // that never takes the block is spared the advice and its cost.
+  void AdviseBlock();
+
   // Host view of len bytes at a linear address; null when the range leaves memory.
   uint8_t* At(uint32_t linear, size_t len = 1);
   uint8_t* At(FarPtr p, size_t len = 1) { return At(p.Linear(), len); }
