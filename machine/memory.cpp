@@ -2,8 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TARN_ADDRESS_SANITIZER 1
@@ -66,8 +68,36 @@ void Memory::AdviseBlock() { madvise(bytes_ + kVideoStart - kHugePage, kHugePage
 
 #endif
 
+void Memory::FillLater(uint32_t linear, uint32_t len, uint16_t pattern) {
+  if (len % kPageBytes != 0 || len / kPageBytes > 64 || linear > kSize || len > kSize - linear)
+    throw std::logic_error("a pending fill takes up to 64 whole pages of memory");
+  // An earlier fill of another range is made whole first.
+  if (fillPages_ && (linear != fillStart_ || linear + len != fillEnd_))
+    FillPending(fillStart_, fillEnd_ - fillStart_);
+  uint32_t pages = len / kPageBytes;
+  fillStart_ = linear;
+  fillEnd_ = linear + len;
+  fillPattern_ = pattern;
+  fillPages_ = pages == 64 ? ~uint64_t(0) : (uint64_t(1) << pages) - 1;
+}
+
+void Memory::FillPending(uint32_t linear, size_t len) {
+  uint32_t from = std::max(linear, fillStart_) - fillStart_;
+  uint32_t to = uint32_t(std::min<size_t>(linear + len, fillEnd_)) - fillStart_;
+  for (uint32_t page = from / kPageBytes; page * kPageBytes < to; ++page) {
+    if (!(fillPages_ >> page & 1)) continue;
+    fillPages_ &= ~(uint64_t(1) << page);
+    uint8_t* p = bytes_ + fillStart_ + page * kPageBytes;
+    for (uint32_t i = 0; i < kPageBytes; i += 2) {
+      p[i] = uint8_t(fillPattern_);
+      p[i + 1] = uint8_t(fillPattern_ >> 8);
+    }
+  }
+}
+
 uint8_t* Memory::At(uint32_t linear, size_t len) {
   if (linear > kSize || len > kSize - linear) return nullptr;
+  if (fillPages_ && linear < fillEnd_ && linear + len > fillStart_) FillPending(linear, len);
   return bytes_ + linear;
 }
 
