@@ -26,6 +26,7 @@ using bench::ProcessRun;
 constexpr uint32_t kFloppyClusterBytes = 512;
 constexpr uint32_t kFloppyDataClusters = 2847;  // a 1.44M disk's
 constexpr int kFloppyFiles = 40;
+constexpr int kStartBatch = 15;
 
 // One row of the table: the program and the reference doing the same job.
 struct Row {
@@ -38,6 +39,9 @@ struct Row {
   std::function<ProcessRun()> engine;
   std::function<ProcessRun()> tool;
   std::function<bool()> check;  // after the program's first run
+  // Runs of each per counted round, interleaved; the round takes each side's
+  // median, so that a moment of load on the host moves neither.
+  int batch = 1;
 };
 
 struct Times {
@@ -207,15 +211,32 @@ std::vector<Row> MakeRows(const Paths& p) {
                   },
                   [=] { return MtoolsWrite(p, p.imageTool); }, [=] { return CheckImage(p); }});
   // The key script runs out at the first key wait, which ends the run with 75.
-  rows.push_back({"start-up", "true", 0.0015, true,
-                  [=] {
-                    fs::create_directories(p.outEngine);
-                    return bench::SpawnExpecting({p.tarninst.string(), "-A", floppy, "-C",
-                                                  p.outEngine, "--keys", p.keysNone.string()},
-                                                 75);
-                  },
-                  [] { return bench::SpawnExpecting({"true"}, 0); }, [] { return true; }});
+  rows.push_back(
+      {"start-up", "true", 0.0015, true,
+       [=] {
+         fs::create_directories(p.outEngine);
+         return bench::SpawnExpecting(
+             {p.tarninst.string(), "-A", floppy, "-C", p.outEngine, "--keys", p.keysNone.string()},
+             75);
+       },
+       [] { return bench::SpawnExpecting({"true"}, 0); }, [] { return true; }, kStartBatch});
   return rows;
+}
+
+// A counted round of a row with a batch: the runs alternate which goes first.
+void RunBatch(const Row& row, int turn, ProcessRun* e, ProcessRun* t) {
+  std::vector<double> es, ts;
+  for (int k = 0; k < row.batch; ++k) {
+    if ((turn + k) % 2 == 0) {
+      es.push_back(row.engine().seconds);
+      ts.push_back(row.tool().seconds);
+    } else {
+      ts.push_back(row.tool().seconds);
+      es.push_back(row.engine().seconds);
+    }
+  }
+  e->seconds = bench::Median(es);
+  t->seconds = bench::Median(ts);
 }
 
 // tarninst beside the directory of this program, as the build lays them out.
@@ -230,8 +251,9 @@ void Usage() {
                "usage: tarn_bench [--rounds N] [--dir DIR] [--only NAME] [--tarninst PATH]\n"
                "  Builds the trees and images under DIR (default: a new directory in $TMPDIR\n"
                "  or /tmp), runs every row N rounds (default 7) after a warming round that\n"
-               "  checks the program's output, and removes them afterwards. --only runs the\n"
-               "  rows whose names contain NAME. Needs cp, mtools and fsck.fat on the PATH.\n");
+               "  checks the program's output, and removes them afterwards; a round of\n"
+               "  start-up is the median of 15 runs of each side. --only runs the rows whose\n"
+               "  names contain NAME. Needs cp, mtools and fsck.fat on the PATH.\n");
 }
 
 }  // namespace
@@ -304,7 +326,9 @@ int main(int argc, char** argv) {
       // Alternate which goes first so neither always meets the other's dirty pages.
       fresh();
       bench::MeasurePeaks(r == 0);
-      if ((r + int(i)) % 2 == 0) {
+      if (r > 0 && row.batch > 1) {
+        RunBatch(row, r + int(i), &e, &t);
+      } else if ((r + int(i)) % 2 == 0) {
         e = row.engine();
         if (r == 0 && !row.check()) sound = false;
         fresh();
@@ -350,6 +374,8 @@ int main(int argc, char** argv) {
                 goal, double(times[i].peakBytes) / (1 << 20), ok ? "" : "  missed");
     // Starting any process costs what the reference takes; a loaded host shows it.
     if (row.absolute) std::printf("%-18s %.2fms above %s\n", "", (e - t) * 1000, row.reference);
+    if (row.batch > 1)
+      std::printf("%-18s each round the median of %d runs of each\n", "", row.batch);
   }
   if (!sound) std::printf("the program's output was wrong in the warming round\n");
   return met ? 0 : 1;

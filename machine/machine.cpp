@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
 #include "machine/clock.h"
 #include "machine/frontend/key_script_file.h"
+#include "machine/frontend/output_dirs.h"
 #include "machine/media/dir_file.h"
 #include "machine/media/open_medium.h"
 #include "machine/report/run_log.h"
@@ -91,24 +91,6 @@ std::string StartProblem(Machine& m, const std::string& start) {
   return "cannot start in " + start + ": no such drive or directory";
 }
 
-// The directories that making path would create, deepest first.
-std::vector<std::filesystem::path> MissingDirs(const std::string& path) {
-  std::vector<std::filesystem::path> missing;
-  std::error_code ec;
-  for (std::filesystem::path p = std::filesystem::absolute(path, ec);
-       !ec && !p.empty() && !std::filesystem::exists(p, ec); p = p.parent_path()) {
-    missing.push_back(p);
-    if (p == p.parent_path()) break;
-  }
-  return missing;
-}
-
-// Takes back the empty directories a refused run made.
-void RemoveDirs(const std::vector<std::filesystem::path>& dirs) {
-  std::error_code ec;
-  for (const std::filesystem::path& d : dirs) std::filesystem::remove(d, ec);
-}
-
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "tarninst: %s\n", message.c_str());
   TheRunLog().Message(message);
@@ -132,7 +114,7 @@ int Run(const MachineConfig& config, int (*program)(int argc, char** argv)) {
   std::string start = config.cwd.empty() ? DirectoryOf(config.startPath) : config.cwd;
   std::string problem = StartProblem(*m, start);
   if (!problem.empty()) return Refuse(problem);
-  std::vector<std::filesystem::path> screensMade;
+  std::vector<std::string> screensMade;
   if (!config.screensDir.empty()) screensMade = MissingDirs(config.screensDir);
   m->presenter = MakePresenter(*m, &error);
   if (!m->presenter) {

@@ -168,11 +168,9 @@ void PutText(const char* text, size_t n) {
   Window* w = currentWindow;
   uint8_t attr = w->textAttr;
   uint16_t offset = w->videoPtr.offset;
-  // The region is looked up once for the run; each cell is checked against it.
-  uint8_t* video = snowAvoid ? nullptr : VideoBytes(0, kVideoBytes);
-  if (video && offset + 2 * n <= kVideoBytes) {
-    // The common case: the whole run lies inside the region.
-    uint8_t* p = video + offset;
+  // The common case: the whole run lies inside the region, looked up once.
+  uint8_t* p = snowAvoid || offset + 2 * n > kVideoBytes ? nullptr : VideoBytes(offset, 2 * n);
+  if (p) {
     for (size_t i = 0; i < n; ++i) {
       p[2 * i] = uint8_t(text[i]);
       p[2 * i + 1] = attr;
@@ -181,6 +179,8 @@ void PutText(const char* text, size_t n) {
     w->outCol = uint8_t(w->outCol + n);
     return;
   }
+  // Otherwise the region is looked up once and each cell is checked against it.
+  uint8_t* video = snowAvoid ? nullptr : VideoBytes(0, kVideoBytes);
   for (size_t i = 0; i < n; ++i) {
     uint8_t ch = uint8_t(text[i]);
     if (snowAvoid) {

@@ -27,11 +27,7 @@ void Video::SetMode(uint8_t mode) {
   std::memset(cursorCol_, 0, sizeof cursorCol_);
   ResetCursorShape();
   // A mode set clears the whole text region of the adapter to blanks in attribute 07h.
-  uint8_t* p = memory_.At(uint32_t(Segment()) << 4, 0x8000);
-  for (int i = 0; i < 0x8000; i += 2) {
-    p[i] = ' ';
-    p[i + 1] = 0x07;
-  }
+  memory_.FillLater(uint32_t(Segment()) << 4, 0x8000, 0x0720);
 }
 
 void Video::SetCursorShape(uint8_t start, uint8_t end) {
@@ -64,7 +60,8 @@ void Video::ScrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uin
   if (left > right || top > bottom) return;
   int height = bottom - top + 1;
   int n = (lines == 0 || lines >= height) ? height : lines;
-  uint8_t* cells = MutableCells();
+  // Page 0's cells only: the pages the scroll leaves alone are not reached.
+  uint8_t* cells = memory_.At(uint32_t(Segment()) << 4, size_t(kRows) * columns_ * 2);
   int width = right - left + 1;
   for (int row = top; row + n <= bottom; ++row)
     std::memmove(cells + (row * columns_ + left) * 2, cells + ((row + n) * columns_ + left) * 2,

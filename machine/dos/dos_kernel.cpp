@@ -255,6 +255,7 @@ uint16_t DosKernel::Allocate(uint16_t paragraphs, uint16_t* largest) {
     return 0;
   }
   blockGiven_ = true;
+  memory_.AdviseBlock();
   if (largest) *largest = available;
   return Memory::kBlockSegment;
 }

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sstream>
 #include <vector>
 
 #include "machine/bios/pc_keys.h"
@@ -96,13 +95,10 @@ std::string KeyToken(uint16_t key) {
 std::string ExpectText(const std::string& screen, const std::string& previous) {
   if (screen == previous) return {};
   std::string best, bestNew;
-  std::istringstream rows(screen);
-  std::string row;
-  while (std::getline(rows, row)) {
-    for (const std::string& s : Segments(row)) {
-      if (s.size() > best.size()) best = s;
-      if (s.size() > bestNew.size() && previous.find(s) == std::string::npos) bestNew = s;
-    }
+  // A line break ends a segment, so the rows need no splitting first.
+  for (const std::string& s : Segments(screen)) {
+    if (s.size() > best.size()) best = s;
+    if (s.size() > bestNew.size() && previous.find(s) == std::string::npos) bestNew = s;
   }
   return bestNew.empty() ? best : bestNew;
 }

@@ -3,9 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 
+#include "machine/frontend/output_dirs.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/frontend/screen_html.h"
 #include "machine/frontend/screen_png.h"
@@ -52,9 +51,7 @@ bool ScreenRecorder::Prepare(std::string* error) {
                   (!screenFile_.empty() && ScreenFormatOfPath(screenFile_) == kScreenPng);
   if (pictures && (!CanWritePng(error) || !(font_ = CellFont::Default(error)))) return false;
   if (!screensDir_.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(screensDir_, ec);
-    if (!std::filesystem::is_directory(screensDir_, ec)) {
+    if (!MakeDirs(screensDir_)) {
       *error = "cannot make the screens directory " + screensDir_;
       return false;
     }
@@ -148,10 +145,10 @@ void ScreenRecorder::WriteScreens(const Video& video, int number) {
 }
 
 void ScreenRecorder::Write(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  out.close();
-  if (!out && problem_.empty()) problem_ = "cannot write the screen file " + path;
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (out && std::fclose(out) != 0) written = false;
+  if (!written && problem_.empty()) problem_ = "cannot write the screen file " + path;
 }
 
 }  // namespace machine

@@ -181,7 +181,9 @@ void ScriptPresenter::Finish(int) {
   // Started from a terminal, the run leaves its final screen there too.
   if (isatty(STDOUT_FILENO)) PrintFinalScreen(machine_.video);
   std::fflush(stdout);
-  if (!failure_.empty()) std::fprintf(stderr, "tarninst: %s\n", failure_.c_str());
+  // Put, not printed: a run that ends at its first prompt, as most unattended
+  // checks do, then never loads the C library's formatting code.
+  if (!failure_.empty()) std::fputs(("tarninst: " + failure_ + "\n").c_str(), stderr);
 }
 
 }  // namespace machine

@@ -65,6 +65,8 @@ class DirIndex {
   DirIndex& operator=(const DirIndex&) = delete;
 
   int fd() const { return fd_.get(); }
+  // True once the directory has been read.
+  bool loaded() const { return loaded_; }
   // The host file system the directory lives on, once read.
   dev_t dev() const { return dev_; }
   // Reads the directory again when something changed it since the last look.

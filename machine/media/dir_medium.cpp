@@ -52,7 +52,12 @@ DirMedium::DirMedium(const DirMediumOptions& options, UniqueFd root)
   if (options_.label) label_ = PadLabel(*options_.label);
 }
 
-Status DirMedium::Init() { return root_->Refresh(); }
+// The look a reading of the directory starts with.
+Status DirMedium::Init() {
+  UniqueFd probe(::openat(root_->fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!probe.valid()) return HostError(errno, HostOp::kLookup);
+  return Status::Ok();
+}
 
 // A disk that is only read is never counted: the count is made the first time
 // a request needs it.
@@ -215,16 +220,21 @@ Status DirMedium::Lookup(const DosPath& path, DirIndex** parent, HostEntry* entr
 
 // A file of the root under its own upper-case name needs no look at the root:
 // no other spelling can stand before that name, and whatever file the host now
-// has under it is the one a fresh look would find. Anything else (no such
-// file, another kind, a descriptor kept for the name) takes the long way.
+// has under it is the one a fresh look would find. Before the root is first
+// read the host's file of that name is taken as the entry; after, the index
+// must have it. Anything else (no such file, another kind, a descriptor kept
+// for the name) takes the long way.
 bool DirMedium::OpenRootFileByName(std::string_view element, std::unique_ptr<MediumFile>* out,
                                    Status* result) {
   if (!IsValidDosName(element)) return false;
   char buf[12];
   std::string_view name = UpperElement(element, buf);
-  const HostEntry* e = root_->Find(name);
-  if (!e || e->isDir || e->hostName != name || root_->spares()->Has(e->hostName)) return false;
-  HostEntry entry = *e;
+  HostEntry entry{std::string(name), std::string(name), false};
+  if (root_->loaded()) {
+    const HostEntry* e = root_->Find(name);
+    if (!e || e->isDir || e->hostName != name) return false;
+  }
+  if (root_->spares()->Has(entry.hostName)) return false;
   // Not blocking: a FIFO put in the file's place opens at once and is refused.
   UniqueFd fd(::openat(root_->fd(), entry.hostName.c_str(),
                        O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));

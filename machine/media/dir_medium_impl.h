@@ -26,7 +26,8 @@ class DirMedium final : public Medium {
   DirMedium(const DirMediumOptions& options, UniqueFd root);
   ~DirMedium() override;
 
-  // Reads the root directory, which must be readable.
+  // Fails when the root directory cannot be read; it is read at its first use,
+  // so a run that only opens files of the root by name never lists it.
   Status Init();
 
   std::string Describe() const override;

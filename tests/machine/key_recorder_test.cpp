@@ -56,6 +56,7 @@ TEST(ExpectText, TheLongestNewRunOfPlainText) {
       {"nothing new: the longest", "  Press Enter  \n", before, "Press Enter"},
       {"quotes split a run", "say \"hello there\" now\n", "", "hello there"},
       {"a blank screen", "\n\n\n", "x", ""},
+      {"the last row needs no line break", "ab\nlonger run", "", "longer run"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
