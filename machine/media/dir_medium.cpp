@@ -12,6 +12,7 @@
 #include "machine/media/dir_medium_impl.h"
 #include "machine/media/dos_name.h"
 #include "machine/media/host_errors.h"
+#include "machine/media/host_stats.h"
 #include "machine/text.h"
 
 namespace machine {
@@ -102,10 +103,11 @@ Status DirMedium::List(const DosPath& dir, std::vector<DirEntry>* out) {
   Status s = WalkTo(dir, dir.size(), &index);
   if (!s.ok()) return s;
   const std::vector<const HostEntry*>& entries = index->Sorted();
+  std::vector<HostStat> looked = StatEntries(index->fd(), entries);
   out->reserve(entries.size());
-  for (const HostEntry* e : entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
     DirEntry d;
-    if (StatEntry(index->fd(), *e, &d).ok()) out->push_back(std::move(d));
+    if (StatEntry(index->fd(), *entries[i], &d, &looked[i]).ok()) out->push_back(std::move(d));
   }
   return Status::Ok();
 }
@@ -234,10 +236,14 @@ bool DirMedium::OpenRootFileByName(std::string_view element, std::unique_ptr<Med
   return true;
 }
 
-Status DirMedium::StatEntry(int dirFd, const HostEntry& e, DirEntry* out) {
+Status DirMedium::StatEntry(int dirFd, const HostEntry& e, DirEntry* out, const HostStat* looked) {
   struct stat st {};
-  if (::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+  if (looked) {
+    if (looked->err != 0) return HostError(looked->err, HostOp::kLookup);
+    st = looked->st;
+  } else if (::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return HostError(errno, HostOp::kLookup);
+  }
   // A closed handle's data and time show once written.
   bool settled = false;
   Status s = SettleClosedFile(st, &settled);
@@ -251,8 +257,7 @@ Status DirMedium::StatEntry(int dirFd, const HostEntry& e, DirEntry* out) {
   out->size = 0;
   if (!e.isDir) {
     KeyNewFiles();
-    auto it = open_.find({st.st_dev, st.st_ino});
-    std::shared_ptr<FileState> state = it == open_.end() ? nullptr : it->second.lock();
+    std::shared_ptr<FileState> state = open_.Find(st.st_dev, st.st_ino);
     uint64_t size = state ? state->size : uint64_t(st.st_size);
     out->size = uint32_t(std::min<uint64_t>(size, 0xFFFFFFFFu));
   }

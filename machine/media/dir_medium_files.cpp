@@ -253,7 +253,7 @@ void DirMedium::KeyNewFiles() {
     std::shared_ptr<FileState> state = w.lock();
     if (!state || state->unkeyedFd < 0) continue;
     struct stat st {};
-    if (HostFstat(state->unkeyedFd, &st) == 0) open_[{st.st_dev, st.st_ino}] = state;
+    if (HostFstat(state->unkeyedFd, &st) == 0) open_.Slot(st.st_dev, st.st_ino) = state;
     state->unkeyedFd = -1;
   }
   unkeyed_.clear();
@@ -261,13 +261,7 @@ void DirMedium::KeyNewFiles() {
 
 std::shared_ptr<FileState> DirMedium::StateFor(const struct stat& st) {
   KeyNewFiles();
-  // Entries of files no longer open go once they might outnumber the open ones.
-  if (open_.size() >= sweepAt_) {
-    for (auto it = open_.begin(); it != open_.end();)
-      it = it->second.expired() ? open_.erase(it) : std::next(it);
-    sweepAt_ = std::max<size_t>(kMinSweep, 2 * open_.size());
-  }
-  std::weak_ptr<FileState>& slot = open_[{st.st_dev, st.st_ino}];
+  std::weak_ptr<FileState>& slot = open_.Slot(st.st_dev, st.st_ino);
   std::shared_ptr<FileState> state = slot.lock();
   if (!state) {
     state = std::make_shared<FileState>();
@@ -276,6 +270,25 @@ std::shared_ptr<FileState> DirMedium::StateFor(const struct stat& st) {
     slot = state;
   }
   return state;
+}
+
+std::shared_ptr<FileState> OpenStates::Find(dev_t dev, ino_t ino) const {
+  for (const Entry& e : entries_)
+    if (e.dev == dev && e.ino == ino) return e.state.lock();
+  return nullptr;
+}
+
+std::weak_ptr<FileState>& OpenStates::Slot(dev_t dev, ino_t ino) {
+  Entry* free = nullptr;
+  for (Entry& e : entries_) {
+    if (e.dev == dev && e.ino == ino) return e.state;
+    if (!free && e.state.expired()) free = &e;
+  }
+  if (!free) free = &entries_.emplace_back();
+  free->dev = dev;
+  free->ino = ino;
+  free->state.reset();
+  return free->state;
 }
 
 }  // namespace machine
