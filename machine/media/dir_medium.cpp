@@ -13,6 +13,7 @@
 #include "machine/media/dos_name.h"
 #include "machine/media/host_errors.h"
 #include "machine/media/host_stats.h"
+#include "machine/media/write_behind.h"
 #include "machine/text.h"
 
 namespace machine {
@@ -59,8 +60,10 @@ Status DirMedium::Init() { return root_->Refresh(); }
 // a request needs it.
 Status DirMedium::Counted() {
   if (!space_ || counted_) return Status::Ok();
+  Status s = BehindAny() ? WaitBehind() : Status::Ok();
+  if (!s.ok()) return s;
   uint64_t used = 0;
-  Status s = Tally(root_->fd(), 0, &used);
+  s = Tally(root_->fd(), 0, &used);
   if (!s.ok()) return s;
   space_->Add(used);
   counted_ = true;
@@ -87,6 +90,11 @@ Status DirMedium::Geometry(DiskGeometry* out) {
     out->freeClusters = space_->FreeClusters();
     return Status::Ok();
   }
+  // The host's free space counts what the writer thread still has.
+  if (BehindAny()) {
+    Status s = WaitBehind();
+    if (!s.ok()) return s;
+  }
   struct statvfs vfs {};
   if (::fstatvfs(root_->fd(), &vfs) != 0) return HostError(errno, HostOp::kLookup);
   uint64_t clusterBytes = uint64_t(kFixedSectorsPerCluster) * kSectorBytes;
@@ -102,6 +110,11 @@ Status DirMedium::List(const DosPath& dir, std::vector<DirEntry>* out) {
   DirIndex* index = nullptr;
   Status s = WalkTo(dir, dir.size(), &index);
   if (!s.ok()) return s;
+  // Files of the directory the writer thread still has show as written.
+  if (BehindIn(index->dev(), index->ino())) {
+    s = WaitBehind();
+    if (!s.ok()) return s;
+  }
   const std::vector<const HostEntry*>& entries = index->Sorted();
   std::vector<HostStat> looked = StatEntries(index->fd(), entries);
   out->reserve(entries.size());
@@ -124,6 +137,10 @@ Status DirMedium::Stat(const DosPath& path, DirEntry* out) {
   Status s = Lookup(path, &parent, &entry, &found);
   if (!s.ok()) return s;
   if (!found) return Status::Fail(DosError::kFileNotFound);
+  if (BehindIn(parent->dev(), parent->ino())) {
+    s = WaitBehind();
+    if (!s.ok()) return s;
+  }
   return StatEntry(parent->fd(), entry, out);
 }
 
@@ -248,6 +265,12 @@ Status DirMedium::StatEntry(int dirFd, const HostEntry& e, DirEntry* out, const 
   bool settled = false;
   Status s = SettleClosedFile(st, &settled);
   if (!s.ok()) return s;
+  // Another link of the file may lead to one the writer thread has.
+  if (!settled && st.st_nlink > 1 && !e.isDir && BehindAny()) {
+    s = WaitBehind();
+    if (!s.ok()) return s;
+    settled = true;
+  }
   if (settled && ::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return HostError(errno, HostOp::kLookup);
   if (e.isDir ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))

@@ -13,6 +13,7 @@
 #include "machine/media/dos_name.h"
 #include "machine/media/host_errors.h"
 #include "machine/media/host_replace.h"
+#include "machine/media/write_behind.h"
 
 namespace machine {
 
@@ -89,10 +90,16 @@ Status DirMedium::Resume(std::unique_ptr<DirFile> file, const struct stat& st,
 
 Status DirMedium::MakeFile(DirIndex& dir, const HostEntry& entry, bool forWrite, UniqueFd fd,
                            struct stat st, std::unique_ptr<MediumFile>* out) {
-  // A closed handle found another way may still hold data of the file.
+  // A closed handle found another way may still hold data of the file, and
+  // the writer thread may still have it to write.
   bool settled = false;
   Status s = SettleClosedFile(st, &settled);
   if (!s.ok()) return s;
+  if (!settled && (st.st_nlink > 1 || BehindIn(dir.dev(), dir.ino()))) {
+    s = WaitBehind();
+    if (!s.ok()) return s;
+    settled = true;
+  }
   if (settled && HostFstat(fd.get(), &st) != 0) return HostError(errno, HostOp::kLookup);
   if (forWrite) {
     if (IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
@@ -132,6 +139,11 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
   std::string host = found ? entry.hostName : ToDosName(path.back());
   if (found) {
     if (entry.isDir) return Status::Fail(DosError::kAccessDenied);
+    // The writer thread's data would land after the truncation.
+    if (BehindIn(parent->dev(), parent->ino())) {
+      s = WaitBehind();
+      if (!s.ok()) return s;
+    }
     s = OpenFileEntry(*parent, entry, true, &fd, &st);
     if (!s.ok()) return s;
     if (IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
@@ -182,6 +194,7 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
                                         times_, st.st_mtim);
   file->StampOnClose();
   file->KeepFdIn(parent->spares(), host);
+  if (!found && CanWriteBehind()) file->BehindIn(parent->dev(), parent->ino());
   *out = std::move(file);
   return Status::Ok();
 }
