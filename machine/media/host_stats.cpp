@@ -7,6 +7,8 @@
 #include <system_error>
 #include <thread>
 
+#include "machine/media/quiet_thread.h"
+
 namespace machine {
 
 namespace {
@@ -36,7 +38,7 @@ std::vector<HostStat> StatEntries(int dirFd, const std::vector<const HostEntry*>
   // Interleaved, so every thread meets the names in the directory's own order.
   for (size_t t = 1; t < threads; ++t) {
     try {
-      helpers.emplace_back(StatRange, dirFd, std::cref(entries), t, threads, &out);
+      helpers.push_back(QuietThread(StatRange, dirFd, std::cref(entries), t, threads, &out));
     } catch (const std::system_error&) {
       break;
     }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "machine/media/host_errors.h"
+#include "machine/media/quiet_thread.h"
 #include "machine/text.h"
 
 namespace machine {
@@ -41,7 +42,7 @@ class Writer {
     started_ = true;
     if (std::thread::hardware_concurrency() < 2) return false;
     try {
-      thread_ = std::thread([this] { Run(); });
+      thread_ = QuietThread([this] { Run(); });
     } catch (const std::system_error&) {
       return false;
     }
