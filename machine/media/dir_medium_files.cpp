@@ -194,7 +194,7 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
                                         times_, st.st_mtim);
   file->StampOnClose();
   file->KeepFdIn(parent->spares(), host);
-  if (!found && CanWriteBehind()) file->BehindIn(parent->dev(), parent->ino());
+  if (!found && WriteNewFileBehind()) file->BehindIn(parent->dev(), parent->ino());
   *out = std::move(file);
   return Status::Ok();
 }

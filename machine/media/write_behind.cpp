@@ -25,6 +25,9 @@ namespace {
 constexpr auto kSpin = std::chrono::microseconds(200);
 // Files waiting at most; past this the program waits for the writer.
 constexpr size_t kMaxQueued = 64;
+// A run making fewer small files gains less than the thread costs to start.
+constexpr int kFilesBeforeThread = 64;
+int filesMade = 0;
 
 class Writer {
  public:
@@ -167,6 +170,8 @@ Writer& TheWriter() {
 
 bool CanWriteBehind() { return TheWriter().Start(); }
 
+bool WriteNewFileBehind() { return ++filesMade >= kFilesBeforeThread && CanWriteBehind(); }
+
 void WriteBehind(BehindFile file) { TheWriter().Queue(std::move(file)); }
 
 Status WaitBehind() { return TheWriter().Wait(); }
@@ -175,6 +180,9 @@ bool BehindIn(dev_t dev, ino_t ino) { return TheWriter().In(dev, ino); }
 
 bool BehindAny() { return TheWriter().Any(); }
 
-void HoldWriterForTests() { TheWriter().Hold(); }
+void HoldWriterForTests() {
+  filesMade = kFilesBeforeThread;
+  TheWriter().Hold();
+}
 
 }  // namespace machine

@@ -36,6 +36,9 @@ struct BehindFile {
 // False when there is no thread to write on (one processor, or none could be
 // started): the caller writes its files itself.
 bool CanWriteBehind();
+// Whether a small file just made goes to the writer thread when DOS closes it:
+// the first few of a run are written at once.
+bool WriteNewFileBehind();
 void WriteBehind(BehindFile file);
 // Waits until every file handed over is written, closed and dated; the first
 // failure since the last wait, as a write fault.
@@ -43,8 +46,8 @@ Status WaitBehind();
 // True while a file of the host directory dev/ino waits to be written.
 bool BehindIn(dev_t dev, ino_t ino);
 bool BehindAny();
-// For tests: the writer takes no file until the next WaitBehind, so that what
-// looks at a file before it is written shows.
+// For tests: every new small file goes to the writer, which takes none until
+// the next WaitBehind, so that what looks at a file before it is written shows.
 void HoldWriterForTests();
 
 }  // namespace machine
