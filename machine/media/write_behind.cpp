@@ -170,7 +170,10 @@ Writer& TheWriter() {
 
 bool CanWriteBehind() { return TheWriter().Start(); }
 
-bool WriteNewFileBehind() { return ++filesMade >= kFilesBeforeThread && CanWriteBehind(); }
+bool WriteNewFileBehind() {
+  if (filesMade < kFilesBeforeThread) ++filesMade;
+  return filesMade == kFilesBeforeThread && CanWriteBehind();
+}
 
 void WriteBehind(BehindFile file) { TheWriter().Queue(std::move(file)); }
 
