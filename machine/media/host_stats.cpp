@@ -31,8 +31,7 @@ void StatRange(int dirFd, const std::vector<const HostEntry*>& entries, size_t f
 std::vector<HostStat> StatEntries(int dirFd, const std::vector<const HostEntry*>& entries) {
   std::vector<HostStat> out(entries.size());
   size_t threads = 1;
-  if (entries.size() >= kMinParallel)
-    threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
+  if (entries.size() >= kMinParallel) threads = std::min(UsableCpus(), kMaxThreads);
   std::vector<std::thread> helpers;
   helpers.reserve(threads - 1);
   // Interleaved, so every thread meets the names in the directory's own order.

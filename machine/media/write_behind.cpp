@@ -43,7 +43,8 @@ class Writer {
   bool Start() {
     if (started_) return thread_.joinable();
     started_ = true;
-    if (std::thread::hardware_concurrency() < 2) return false;
+    // On one processor the writer would only take the program's time.
+    if (UsableCpus() < 2) return false;
     try {
       thread_ = QuietThread([this] { Run(); });
     } catch (const std::system_error&) {
