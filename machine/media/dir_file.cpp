@@ -11,6 +11,7 @@
 
 #include "machine/clock.h"
 #include "machine/media/host_errors.h"
+#include "machine/media/write_behind.h"
 #include "machine/text.h"
 
 namespace machine {
@@ -18,35 +19,12 @@ namespace machine {
 namespace {
 
 constexpr uint64_t kMaxDosSize = 0xFFFFFFFFu;
-// Host writes of this size, at offsets aligned to it, let the page cache take
-// the data in large folios.
-constexpr uint64_t kHeldBytes = 256 * 1024;
 // A write at least this long starts a run worth holding back; shorter ones,
-// like a small file written whole, go straight to the host.
+// like a small file written whole, go straight to the host, but for the first
+// write of a file the writer thread will write out (BehindIn).
 constexpr uint64_t kMinHold = 32 * 1024;
-constexpr uint64_t kReserveBytes = 256 * 1024;
-// Past kReserveFrom, blocks are reserved ahead of the data by as much again as
-// the file holds, up to kMaxReserveAhead: writes into reserved blocks spare the
-// host its work for every block, far more than the reserving costs. A smaller
-// file is not worth the two calls, to reserve and to give back.
-constexpr uint64_t kReserveFrom = 512 * 1024;
-constexpr uint64_t kMaxReserveAhead = 8 * 1024 * 1024;
-// A host that cannot reserve, with this much room free, takes the held bytes:
-// far more than is ever held back at once.
-constexpr uint64_t kSpareRoom = 128 * 1024 * 1024;
-
-uint64_t AlignUp(uint64_t n, uint64_t step) { return (n + step - 1) / step * step; }
-
-// What the host's free space allows held back without reserving it: the room
-// above kSpareRoom at the last look, less what was held since. A copy looks
-// once, not at every run of every file.
-struct UnreservedBudget {
-  bool known = false;
-  dev_t dev = 0;
-  uint64_t left = 0;
-};
-UnreservedBudget budget;
-
+// The most a closed file may hold for the writer thread to take it.
+constexpr uint64_t kMaxBehind = 64 * 1024;
 constexpr size_t kPageBytes = 4096;
 
 // An install writes its files one after another: the buffer of a closed
@@ -56,7 +34,7 @@ uint8_t* spareHeld = nullptr;
 uint8_t* TakeHeld() {
   uint8_t* p = spareHeld;
   spareHeld = nullptr;
-  return p ? p : static_cast<uint8_t*>(std::aligned_alloc(kPageBytes, kHeldBytes));
+  return p ? p : static_cast<uint8_t*>(std::aligned_alloc(kPageBytes, DirFile::kHeldBytes));
 }
 
 // The one closed handle that still holds data, and its host file's identity.
@@ -69,9 +47,10 @@ bool lostData = false;
 }  // namespace
 
 Status SettleClosedFiles() {
+  Status behind = WaitBehind();
   Status s = waiting && waiting->Closed() ? waiting->Flush() : Status::Ok();
   waiting.reset();
-  return s;
+  return behind.ok() ? s : behind;
 }
 
 void SettleClosedFilesOrRemember() {
@@ -207,60 +186,12 @@ Status DirFile::Flush() {
   return WriteHeld();
 }
 
-void DirFile::Unreserve() {
-  // Truncating to the size it has frees what lies beyond; only when nothing
-  // is held back is the host's size the one DOS sees.
-  if (reservedMax_ > state_->size && !state_->holder) {
-    if (::ftruncate(fd_.get(), off_t(state_->size)) == 0) reservedMax_ = 0;
-  }
-}
-
-bool DirFile::UnreservedRoom(uint64_t bytes) {
-  if (!budget.known || budget.dev != state_->dev || budget.left < bytes) {
-    struct statvfs vfs {};
-    if (::fstatvfs(fd_.get(), &vfs) != 0) return false;
-    uint64_t room = uint64_t(vfs.f_bavail) * vfs.f_frsize;
-    budget = {true, state_->dev, room > kSpareRoom ? room - kSpareRoom : 0};
-    if (budget.left < bytes) return false;
-  }
-  budget.left -= bytes;
-  return true;
-}
-
-bool DirFile::Cover(uint64_t end) {
-  uint64_t to = AlignUp(end, kHeldBytes);
-  if (end < kReserveFrom && UnreservedRoom(to - reservedEnd_)) {
-    reservedEnd_ = to;
-    return true;
-  }
-  if (canReserve_) {
-    // Near full, the step ahead may not fit where the run itself does.
-    uint64_t ahead = std::min(end, kMaxReserveAhead);
-    for (uint64_t upTo : {AlignUp(end + ahead, kReserveBytes), AlignUp(end, kReserveBytes)}) {
-      // A step refused part-way may still hold blocks a direct write needs.
-      reservedMax_ = std::max(reservedMax_, upTo);
-      if (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, off_t(reservedEnd_),
-                      off_t(upTo - reservedEnd_)) == 0) {
-        reservedEnd_ = upTo;
-        return true;
-      }
-      if (errno != ENOSPC && errno != EDQUOT && errno != EINTR) {
-        canReserve_ = false;
-        break;
-      }
-    }
-    if (canReserve_) return false;
-  }
-  if (end < kReserveFrom || !UnreservedRoom(to - reservedEnd_)) return false;
-  reservedEnd_ = to;
-  return true;
-}
-
 bool DirFile::Hold(uint64_t pos, const uint8_t* src, uint64_t len, Status* status) {
   if (state_->holder && state_->holder != this) return false;
   bool continues = running_ && pos == runEnd_ && runTruncations_ == state_->truncations;
   if (!continues) {
-    if (len < kMinHold) return false;
+    // A new small file is held whole when the writer thread may write it.
+    if (len < kMinHold && !(behind_ && pos == 0 && state_->size == 0)) return false;
     *status = Flush();
     if (!status->ok()) return true;
     reservedEnd_ = pos;
@@ -383,6 +314,7 @@ Status DirFile::SetTime(uint16_t date, uint16_t time) {
 Status DirFile::Close() {
   if (!fd_.valid() || closed_) return Status::Ok();
   StampFromClock();
+  if (HandBehind()) return Status::Ok();
   if (heldLen_ == 0 || !forWrite_ || spares_.expired()) return Finish();
   Status s = SettleClosedFiles();
   struct stat st {};
@@ -400,6 +332,30 @@ Status DirFile::Close() {
   closed_ = true;
   waiting.reset(new DirFile(std::move(*this)));
   return Status::Ok();
+}
+
+// Only a file no other handle has open, all of whose held bytes fit a small
+// copy and took no reserved blocks, goes: the writer needs nothing else of it.
+bool DirFile::HandBehind() {
+  if (!behind_ || heldLen_ == 0 || heldLen_ > kMaxBehind || reservedMax_ != 0 ||
+      state_.use_count() != 1 || !CanWriteBehind())
+    return false;
+  BehindFile file;
+  file.pos = heldPos_;
+  const uint8_t* at = held_.get() + heldPos_ % kHeldBytes;
+  file.data.assign(at, at + heldLen_);
+  file.setTime = timeSet_;
+  if (timeSet_) file.mtime = times_->FromDos(date_, time_);
+  file.dirDev = dirDev_;
+  file.dirIno = dirIno_;
+  if (state_->unkeyedFd == fd_.get()) state_->unkeyedFd = -1;
+  file.fd = std::move(fd_);
+  heldLen_ = 0;
+  running_ = false;
+  if (state_->holder == this) state_->holder = nullptr;
+  held_.reset();
+  WriteBehind(std::move(file));
+  return true;
 }
 
 Status DirFile::Finish() {

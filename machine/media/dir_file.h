@@ -40,9 +40,14 @@ struct FileState {
 // reopens its destination at every refill goes on with the same run, and the
 // host sees one time set. The next open of the name for writing takes it up;
 // any other look at the file, a wait for a key and the end of the run write it
-// out (SettleClosedFiles).
+// out (SettleClosedFiles). A small file just made goes instead, whole, to the
+// writer thread (write_behind.h).
 class DirFile final : public MediumFile {
  public:
+  // Held data goes to the host in pieces of this size, at offsets aligned to
+  // it, which the page cache takes in large folios.
+  static constexpr uint64_t kHeldBytes = 256 * 1024;
+
   // space is null on a fixed disk; writeProtected refuses SetTime; mtime is
   // the host file's modification time when it was opened; times converts
   // times for the medium.
@@ -79,6 +84,14 @@ class DirFile final : public MediumFile {
     spares_ = std::move(spares);
     hostName_ = std::move(hostName);
   }
+  // A file just made in the host directory dev/ino: when DOS closes it with
+  // all it wrote still held back, the writer thread writes it out
+  // (WriteBehind).
+  void BehindIn(dev_t dev, ino_t ino) {
+    behind_ = true;
+    dirDev_ = dev;
+    dirIno_ = ino;
+  }
 
  private:
   struct HeldFree {
@@ -89,6 +102,8 @@ class DirFile final : public MediumFile {
   DirFile(DirFile&& other) noexcept;
   Status Finish();
   void StampFromClock();
+  // Hands the closed file to the writer thread; false leaves it here.
+  bool HandBehind();
 
   void Resized(uint64_t newSize);
   // Hands over the data any handle of the file holds.
@@ -137,6 +152,9 @@ class DirFile final : public MediumFile {
   bool canReserve_ = true;
   std::weak_ptr<SpareFds> spares_;
   std::string hostName_;
+  bool behind_ = false;
+  dev_t dirDev_ = 0;
+  ino_t dirIno_ = 0;
   // The host file's identity, once a close needed it.
   bool identified_ = false;
   dev_t dev_ = 0;

@@ -55,6 +55,7 @@ bool DirIndex::Unchanged(const struct stat& st) const {
 
 void DirIndex::Remember(const struct stat& st) {
   dev_ = st.st_dev;
+  ino_ = st.st_ino;
   mtime_ = st.st_mtim;
   ctime_ = st.st_ctim;
 }

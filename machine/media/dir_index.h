@@ -67,8 +67,9 @@ class DirIndex {
   int fd() const { return fd_.get(); }
   // True once the directory has been read.
   bool loaded() const { return loaded_; }
-  // The host file system the directory lives on, once read.
+  // The host file system the directory lives on and its inode there, once read.
   dev_t dev() const { return dev_; }
+  ino_t ino() const { return ino_; }
   // Reads the directory again when something changed it since the last look.
   // call names the DOS call the look belongs to (0: none); a directory looked
   // at during the same call is taken as it is.
@@ -118,6 +119,7 @@ class DirIndex {
   struct timespec mtime_ {};
   struct timespec ctime_ {};
   dev_t dev_ = 0;
+  ino_t ino_ = 0;
   // The entries by DOS name: open addressing over their positions, each slot
   // the name's hash above and the position + 1 below (0: empty), so that a
   // lookup reads one slot and one entry, not a chain of scattered nodes.

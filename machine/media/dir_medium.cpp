@@ -12,6 +12,8 @@
 #include "machine/media/dir_medium_impl.h"
 #include "machine/media/dos_name.h"
 #include "machine/media/host_errors.h"
+#include "machine/media/host_stats.h"
+#include "machine/media/write_behind.h"
 #include "machine/text.h"
 
 namespace machine {
@@ -63,8 +65,10 @@ Status DirMedium::Init() {
 // a request needs it.
 Status DirMedium::Counted() {
   if (!space_ || counted_) return Status::Ok();
+  Status s = BehindAny() ? WaitBehind() : Status::Ok();
+  if (!s.ok()) return s;
   uint64_t used = 0;
-  Status s = Tally(root_->fd(), 0, &used);
+  s = Tally(root_->fd(), 0, &used);
   if (!s.ok()) return s;
   space_->Add(used);
   counted_ = true;
@@ -91,6 +95,11 @@ Status DirMedium::Geometry(DiskGeometry* out) {
     out->freeClusters = space_->FreeClusters();
     return Status::Ok();
   }
+  // The host's free space counts what the writer thread still has.
+  if (BehindAny()) {
+    Status s = WaitBehind();
+    if (!s.ok()) return s;
+  }
   struct statvfs vfs {};
   if (::fstatvfs(root_->fd(), &vfs) != 0) return HostError(errno, HostOp::kLookup);
   uint64_t clusterBytes = uint64_t(kFixedSectorsPerCluster) * kSectorBytes;
@@ -106,11 +115,17 @@ Status DirMedium::List(const DosPath& dir, std::vector<DirEntry>* out) {
   DirIndex* index = nullptr;
   Status s = WalkTo(dir, dir.size(), &index);
   if (!s.ok()) return s;
+  // Files of the directory the writer thread still has show as written.
+  if (BehindIn(index->dev(), index->ino())) {
+    s = WaitBehind();
+    if (!s.ok()) return s;
+  }
   const std::vector<const HostEntry*>& entries = index->Sorted();
+  std::vector<HostStat> looked = StatEntries(index->fd(), entries);
   out->reserve(entries.size());
-  for (const HostEntry* e : entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
     DirEntry d;
-    if (StatEntry(index->fd(), *e, &d).ok()) out->push_back(std::move(d));
+    if (StatEntry(index->fd(), *entries[i], &d, &looked[i]).ok()) out->push_back(std::move(d));
   }
   return Status::Ok();
 }
@@ -127,6 +142,10 @@ Status DirMedium::Stat(const DosPath& path, DirEntry* out) {
   Status s = Lookup(path, &parent, &entry, &found);
   if (!s.ok()) return s;
   if (!found) return Status::Fail(DosError::kFileNotFound);
+  if (BehindIn(parent->dev(), parent->ino())) {
+    s = WaitBehind();
+    if (!s.ok()) return s;
+  }
   return StatEntry(parent->fd(), entry, out);
 }
 
@@ -244,14 +263,24 @@ bool DirMedium::OpenRootFileByName(std::string_view element, std::unique_ptr<Med
   return true;
 }
 
-Status DirMedium::StatEntry(int dirFd, const HostEntry& e, DirEntry* out) {
+Status DirMedium::StatEntry(int dirFd, const HostEntry& e, DirEntry* out, const HostStat* looked) {
   struct stat st {};
-  if (::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+  if (looked) {
+    if (looked->err != 0) return HostError(looked->err, HostOp::kLookup);
+    st = looked->st;
+  } else if (::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return HostError(errno, HostOp::kLookup);
+  }
   // A closed handle's data and time show once written.
   bool settled = false;
   Status s = SettleClosedFile(st, &settled);
   if (!s.ok()) return s;
+  // Another link of the file may lead to one the writer thread has.
+  if (!settled && st.st_nlink > 1 && !e.isDir && BehindAny()) {
+    s = WaitBehind();
+    if (!s.ok()) return s;
+    settled = true;
+  }
   if (settled && ::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return HostError(errno, HostOp::kLookup);
   if (e.isDir ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
@@ -261,8 +290,7 @@ Status DirMedium::StatEntry(int dirFd, const HostEntry& e, DirEntry* out) {
   out->size = 0;
   if (!e.isDir) {
     KeyNewFiles();
-    auto it = open_.find({st.st_dev, st.st_ino});
-    std::shared_ptr<FileState> state = it == open_.end() ? nullptr : it->second.lock();
+    std::shared_ptr<FileState> state = open_.Find(st.st_dev, st.st_ino);
     uint64_t size = state ? state->size : uint64_t(st.st_size);
     out->size = uint32_t(std::min<uint64_t>(size, 0xFFFFFFFFu));
   }

@@ -13,6 +13,7 @@
 #include "machine/media/dos_name.h"
 #include "machine/media/host_errors.h"
 #include "machine/media/host_replace.h"
+#include "machine/media/write_behind.h"
 
 namespace machine {
 
@@ -89,10 +90,16 @@ Status DirMedium::Resume(std::unique_ptr<DirFile> file, const struct stat& st,
 
 Status DirMedium::MakeFile(DirIndex& dir, const HostEntry& entry, bool forWrite, UniqueFd fd,
                            struct stat st, std::unique_ptr<MediumFile>* out) {
-  // A closed handle found another way may still hold data of the file.
+  // A closed handle found another way may still hold data of the file, and
+  // the writer thread may still have it to write.
   bool settled = false;
   Status s = SettleClosedFile(st, &settled);
   if (!s.ok()) return s;
+  if (!settled && (st.st_nlink > 1 || BehindIn(dir.dev(), dir.ino()))) {
+    s = WaitBehind();
+    if (!s.ok()) return s;
+    settled = true;
+  }
   if (settled && HostFstat(fd.get(), &st) != 0) return HostError(errno, HostOp::kLookup);
   if (forWrite) {
     if (IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
@@ -132,6 +139,11 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
   std::string host = found ? entry.hostName : ToDosName(path.back());
   if (found) {
     if (entry.isDir) return Status::Fail(DosError::kAccessDenied);
+    // The writer thread's data would land after the truncation.
+    if (BehindIn(parent->dev(), parent->ino())) {
+      s = WaitBehind();
+      if (!s.ok()) return s;
+    }
     s = OpenFileEntry(*parent, entry, true, &fd, &st);
     if (!s.ok()) return s;
     if (IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
@@ -182,6 +194,7 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
                                         times_, st.st_mtim);
   file->StampOnClose();
   file->KeepFdIn(parent->spares(), host);
+  if (!found && WriteNewFileBehind()) file->BehindIn(parent->dev(), parent->ino());
   *out = std::move(file);
   return Status::Ok();
 }
@@ -253,7 +266,7 @@ void DirMedium::KeyNewFiles() {
     std::shared_ptr<FileState> state = w.lock();
     if (!state || state->unkeyedFd < 0) continue;
     struct stat st {};
-    if (HostFstat(state->unkeyedFd, &st) == 0) open_[{st.st_dev, st.st_ino}] = state;
+    if (HostFstat(state->unkeyedFd, &st) == 0) open_.Slot(st.st_dev, st.st_ino) = state;
     state->unkeyedFd = -1;
   }
   unkeyed_.clear();
@@ -261,13 +274,7 @@ void DirMedium::KeyNewFiles() {
 
 std::shared_ptr<FileState> DirMedium::StateFor(const struct stat& st) {
   KeyNewFiles();
-  // Entries of files no longer open go once they might outnumber the open ones.
-  if (open_.size() >= sweepAt_) {
-    for (auto it = open_.begin(); it != open_.end();)
-      it = it->second.expired() ? open_.erase(it) : std::next(it);
-    sweepAt_ = std::max<size_t>(kMinSweep, 2 * open_.size());
-  }
-  std::weak_ptr<FileState>& slot = open_[{st.st_dev, st.st_ino}];
+  std::weak_ptr<FileState>& slot = open_.Slot(st.st_dev, st.st_ino);
   std::shared_ptr<FileState> state = slot.lock();
   if (!state) {
     state = std::make_shared<FileState>();
@@ -276,6 +283,25 @@ std::shared_ptr<FileState> DirMedium::StateFor(const struct stat& st) {
     slot = state;
   }
   return state;
+}
+
+std::shared_ptr<FileState> OpenStates::Find(dev_t dev, ino_t ino) const {
+  for (const Entry& e : entries_)
+    if (e.dev == dev && e.ino == ino) return e.state.lock();
+  return nullptr;
+}
+
+std::weak_ptr<FileState>& OpenStates::Slot(dev_t dev, ino_t ino) {
+  Entry* free = nullptr;
+  for (Entry& e : entries_) {
+    if (e.dev == dev && e.ino == ino) return e.state;
+    if (!free && e.state.expired()) free = &e;
+  }
+  if (!free) free = &entries_.emplace_back();
+  free->dev = dev;
+  free->ino = ino;
+  free->state.reset();
+  return free->state;
 }
 
 }  // namespace machine

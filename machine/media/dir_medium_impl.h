@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,8 +14,27 @@
 #include "machine/media/dir_medium.h"
 #include "machine/media/dir_space.h"
 #include "machine/media/host_dir.h"
+#include "machine/media/host_stats.h"
 
 namespace machine {
+
+// The shared state of each host file open through a medium, by its identity.
+// Only the files of open handles have one, a few at a time, so a short array
+// searched in order serves; a slot whose files are all closed is taken again.
+class OpenStates {
+ public:
+  std::shared_ptr<FileState> Find(dev_t dev, ino_t ino) const;
+  // The slot of dev/ino, a free one when it has none.
+  std::weak_ptr<FileState>& Slot(dev_t dev, ino_t ino);
+
+ private:
+  struct Entry {
+    dev_t dev;
+    ino_t ino;
+    std::weak_ptr<FileState> state;
+  };
+  std::vector<Entry> entries_;
+};
 
 // The medium MakeDirMedium makes. Each request walks its path through the
 // directories' indexes; a directory is checked against the host once per DOS
@@ -64,7 +82,8 @@ class DirMedium final : public Medium {
   // open to the long way, *result set only when true.
   bool OpenRootFileByName(std::string_view element, std::unique_ptr<MediumFile>* out,
                           Status* result);
-  Status StatEntry(int dirFd, const HostEntry& e, DirEntry* out);
+  // The entry's DOS view; looked, when given, is its host status already taken.
+  Status StatEntry(int dirFd, const HostEntry& e, DirEntry* out, const HostStat* looked = nullptr);
   // Opens a file entry of dir, from a descriptor kept there when it has one.
   // With resumed, an open for writing may take up the handle DOS closed last
   // instead; otherwise that handle's data is written out first.
@@ -103,9 +122,7 @@ class DirMedium final : public Medium {
   std::shared_ptr<DosTimeCache> times_ = std::make_shared<DosTimeCache>();
   bool counted_ = false;
   std::optional<std::string> label_;
-  std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileState>> open_;
-  static constexpr size_t kMinSweep = 32;
-  size_t sweepAt_ = kMinSweep;
+  OpenStates open_;
   std::vector<std::weak_ptr<FileState>> unkeyed_;  // made here, not yet in open_
   // Directories made with a fixed clock, dated once the run is over.
   struct MadeDir {

@@ -5,6 +5,8 @@
 #include <random>
 #include <sstream>
 
+#include "machine/media/write_behind.h"
+
 namespace testing_support {
 
 TempDir::TempDir() {
@@ -37,6 +39,9 @@ void TempDir::Write(const std::string& name, const std::string& bytes) const {
 }
 
 std::string TempDir::Read(const std::string& name) const {
+  // Small files DOS closed reach the host on the writer thread; a look from
+  // outside the machine waits for them as any look through it does.
+  machine::WaitBehind();
   std::ifstream in(path_ / name, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();

@@ -24,6 +24,7 @@ class TempDir {
   std::string Sub(const std::string& name) const;
   // Writes a file below the directory, making its parents.
   void Write(const std::string& name, const std::string& bytes) const;
+  // The file's bytes once the small files DOS closed are written.
   std::string Read(const std::string& name) const;
 
  private:
