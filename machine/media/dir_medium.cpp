@@ -252,6 +252,9 @@ bool DirMedium::OpenRootFileByName(std::string_view element, std::unique_ptr<Med
   if (root_->loaded()) {
     const HostEntry* e = root_->Find(name);
     if (!e || e->isDir || e->hostName != name) return false;
+  } else if (BehindAny()) {
+    // Whether the writer thread has files of this directory is known once it is read.
+    return false;
   }
   if (root_->spares()->Has(entry.hostName)) return false;
   // Not blocking: a FIFO put in the file's place opens at once and is refused.

@@ -101,6 +101,16 @@ TEST(DirMediumBehind, EveryLookAtTheFileFindsItAsWritten) {
          ASSERT_TRUE(other);
          EXPECT_EQ(ReadAll(*other, {"NEW.DAT"}), kData);
        }},
+      {"another drive opening it by name before it reads its directory",
+       [](Medium&, const TempDir& dir) {
+         auto other = FixedAt(dir.str());
+         ASSERT_TRUE(other);
+         std::unique_ptr<MediumFile> f;
+         EXPECT_OK(other->OpenExisting({"NEW.DAT"}, false, &f));
+         ASSERT_TRUE(f);
+         EXPECT_EQ(f->Size(), kData.size());
+         EXPECT_OK(f->Close());
+       }},
       {"another link in another directory",
        [](Medium&, const TempDir& dir) {
          std::string sub = dir.Sub("OTHER");
