@@ -1,16 +1,22 @@
 // Host buffers come first from the part of the DOS memory's huge page below
-// the memory: none may reach the memory, and they stay usable once it is gone.
+// the memory: none may reach the memory, they stay usable once it is gone, and
+// a buffer taken again carries nothing of the file it held before.
 #include "machine/host_buffers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
+#include "machine/media/dir_file.h"
 #include "machine/memory.h"
+#include "support/test_data.h"
+#include "tests/machine/dir_medium_fixture.h"
 
-namespace machine {
+namespace machine::dir_test {
 namespace {
 
 bool Overlaps(const uint8_t* a, size_t aLen, const uint8_t* b, size_t bLen) {
@@ -52,5 +58,35 @@ TEST(HostBuffers, TheMemoryLendsTheRestOfItsPageApart) {
   GiveHostBuffer(again);
 }
 
+std::string HostBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Files held back one after another, and two at once, each through a buffer
+// another file had: the host gets each file's own bytes and no more.
+TEST(HostBuffers, AFileHeldInAReusedBufferGetsOnlyItsOwnBytes) {
+  Memory memory;
+  memory.AdviseBlock();
+  TempDir dir;
+  auto m = Fixed(dir);
+  ASSERT_TRUE(m);
+  const std::string big = testing_support::Pattern(200000, "big");
+  const std::string second = testing_support::Pattern(40000, "second");
+  const std::string third = testing_support::Pattern(33000, "third");
+  auto a = CreateWith(*m, {"A.DAT"}, big);
+  ASSERT_TRUE(a);
+  EXPECT_OK(a->Close());
+  auto b = CreateWith(*m, {"B.DAT"}, second);
+  auto c = CreateWith(*m, {"C.DAT"}, third);
+  ASSERT_TRUE(b && c);
+  EXPECT_OK(b->Close());
+  EXPECT_OK(c->Close());
+  EXPECT_OK(SettleClosedFiles());
+  EXPECT_EQ(HostBytes(dir.str() + "/A.DAT"), big);
+  EXPECT_EQ(HostBytes(dir.str() + "/B.DAT"), second);
+  EXPECT_EQ(HostBytes(dir.str() + "/C.DAT"), third);
+}
+
 }  // namespace
-}  // namespace machine
+}  // namespace machine::dir_test
