@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "machine/host_buffers.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define TARN_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
@@ -50,7 +52,9 @@ constexpr size_t kMapBytes = 2 * kHugePage + Memory::kSize;
 // fault rather than one for every 4 KB, each dearer than the zeroing. The
 // video region lies above it in small pages, so a run that never touches the
 // block does not clear 2 MB either. The mapping starts zeroed, as the memory
-// must; past its end nothing can be reached.
+// must; past its end nothing can be reached. The part of the huge page below
+// the memory serves as host buffers (host_buffers.h), which then need the
+// mapping for the rest of the process.
 Memory::Memory() {
   map_ = mmap(nullptr, kMapBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (map_ == MAP_FAILED) std::abort();
@@ -61,10 +65,16 @@ Memory::Memory() {
   if (mprotect(end, tail, PROT_NONE) != 0) std::abort();
 }
 
-Memory::~Memory() { munmap(map_, kMapBytes); }
+Memory::~Memory() {
+  if (!lent_) munmap(map_, kMapBytes);
+}
 
 // Only advice: without huge pages the memory works as well in small ones.
-void Memory::AdviseBlock() { madvise(bytes_ + kVideoStart - kHugePage, kHugePage, MADV_HUGEPAGE); }
+void Memory::AdviseBlock() {
+  uint8_t* page = bytes_ + kVideoStart - kHugePage;
+  madvise(page, kHugePage, MADV_HUGEPAGE);
+  if (OfferHostBufferRegion(page, size_t(bytes_ - page))) lent_ = true;
+}
 
 #endif
 

@@ -21,9 +21,10 @@ class Memory {
   Memory(const Memory&) = delete;
   Memory& operator=(const Memory&) = delete;
 
-  // Asks for the memory below the video region as one huge page. DOS calls it
-  // as it hands out its block, before anything reaches there, so that a run
-  // that never takes the block is spared the advice and its cost.
+  // Asks for the memory below the video region as one huge page, and offers
+  // the rest of that page as host buffers. DOS calls it as it hands out its
+  // block, before anything reaches there, so that a run that never takes the
+  // block is spared the advice and its cost.
   void AdviseBlock();
 
   // Fills len bytes from linear, up to 64 whole pages of 4 KB, with a byte
@@ -50,6 +51,7 @@ class Memory {
   uint32_t fillEnd_ = 0;
   uint16_t fillPattern_ = 0;
   uint64_t fillPages_ = 0;
+  [[maybe_unused]] bool lent_ = false;  // the mapping holds host buffers: it stays
 };
 
 }  // namespace machine

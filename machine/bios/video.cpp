@@ -49,8 +49,13 @@ void Video::GetCursor(uint8_t page, uint8_t* row, uint8_t* col, uint8_t* start, 
 
 void Video::SelectPage(uint8_t page) { page_ = page & 7; }
 
-const uint8_t* Video::Cells() const { return memory_.At(uint32_t(Segment()) << 4, 0x8000); }
-uint8_t* Video::MutableCells() { return memory_.At(uint32_t(Segment()) << 4, 0x8000); }
+// Only page 0's cells are reached, so the rest of a pending blank stays untouched.
+const uint8_t* Video::Cells() const {
+  return memory_.At(uint32_t(Segment()) << 4, size_t(kRows) * columns_ * 2);
+}
+uint8_t* Video::MutableCells() {
+  return memory_.At(uint32_t(Segment()) << 4, size_t(kRows) * columns_ * 2);
+}
 
 void Video::ScrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
                      uint8_t right) {

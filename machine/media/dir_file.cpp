@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "machine/clock.h"
+#include "machine/host_buffers.h"
 #include "machine/media/host_errors.h"
 #include "machine/media/write_behind.h"
 #include "machine/text.h"
@@ -25,20 +25,8 @@ constexpr uint64_t kMaxDosSize = 0xFFFFFFFFu;
 constexpr uint64_t kMinHold = 32 * 1024;
 // The most a closed file may hold for the writer thread to take it.
 constexpr uint64_t kMaxBehind = 64 * 1024;
-constexpr size_t kPageBytes = 4096;
-
-// An install writes its files one after another: the buffer of a closed
-// handle waits here for the next one.
-uint8_t* spareHeld = nullptr;
-
-uint8_t* TakeHeld() {
-  uint8_t* p = spareHeld;
-  spareHeld = nullptr;
-  return p ? p : static_cast<uint8_t*>(std::aligned_alloc(kPageBytes, DirFile::kHeldBytes));
-}
 
 // The one closed handle that still holds data, and its host file's identity.
-// Defined last, so it is written out before the buffers above go.
 std::unique_ptr<DirFile> waiting;
 dev_t waitingDev = 0;
 ino_t waitingIno = 0;
@@ -67,12 +55,7 @@ Status SettleClosedFile(const struct stat& st, bool* settled) {
   return SettleClosedFiles();
 }
 
-void DirFile::HeldFree::operator()(uint8_t* p) const {
-  if (!spareHeld)
-    spareHeld = p;
-  else
-    std::free(p);
-}
+void DirFile::HeldFree::operator()(uint8_t* p) const { GiveHostBuffer(p); }
 
 DirFile::DirFile(UniqueFd fd, bool forWrite, bool writeProtected, std::shared_ptr<FileState> state,
                  std::shared_ptr<DirSpace> space, std::shared_ptr<DosTimeCache> times,
@@ -197,7 +180,7 @@ bool DirFile::Hold(uint64_t pos, const uint8_t* src, uint64_t len, Status* statu
     reservedEnd_ = pos;
   }
   if (!held_) {
-    held_.reset(TakeHeld());
+    held_.reset(TakeHostBuffer());
     if (!held_) return false;
   }
   uint64_t end = pos + len;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "machine/host_buffers.h"
 #include "machine/media/dir_index.h"
 #include "machine/media/dir_space.h"
 #include "machine/media/host_dir.h"
@@ -46,7 +47,7 @@ class DirFile final : public MediumFile {
  public:
   // Held data goes to the host in pieces of this size, at offsets aligned to
   // it, which the page cache takes in large folios.
-  static constexpr uint64_t kHeldBytes = 256 * 1024;
+  static constexpr uint64_t kHeldBytes = kHostBufferBytes;
 
   // space is null on a fixed disk; writeProtected refuses SetTime; mtime is
   // the host file's modification time when it was opened; times converts

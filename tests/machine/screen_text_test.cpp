@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <string>
 
@@ -35,6 +36,24 @@ TEST(ScreenText, RowsAreUtf8WithoutTheTrailingBlankCells) {
   for (int row = 0; row < Video::kRows; ++row) attrs += attrLine + "\n";
   EXPECT_EQ(ScreenText(video, true), want + attrs);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Reading the screen reaches page 0 alone: the other pages a mode set blanks
+// are never filled, so the host gives them no memory.
+TEST(ScreenText, ReadsOnlyTheShownPage) {
+  for (int mode : {1, 3}) {
+    SCOPED_TRACE(mode);
+    Memory memory;
+    Video video(memory, Display::kColor, mode);
+    ScreenText(video, true);
+    const uint8_t* region = memory.At(0xB8000, 0);
+    unsigned char resident[8] = {};
+    ASSERT_EQ(mincore(const_cast<uint8_t*>(region), 0x8000, resident), 0);
+    EXPECT_TRUE(resident[0] & 1);
+    for (int page = 1; page < 8; ++page) EXPECT_FALSE(resident[page] & 1) << page;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace machine
