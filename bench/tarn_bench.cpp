@@ -250,7 +250,7 @@ void Usage() {
   std::fprintf(stderr,
                "usage: tarn_bench [--rounds N] [--dir DIR] [--only NAME] [--tarninst PATH]\n"
                "  Builds the trees and images under DIR (default: a new directory in $TMPDIR\n"
-               "  or /tmp), runs every row N rounds (default 7) after a warming round that\n"
+               "  or /tmp), runs every row N rounds (default 15) after a warming round that\n"
                "  checks the program's output, and removes them afterwards; a round of\n"
                "  start-up is the median of 15 runs of each side. --only runs the rows whose\n"
                "  names contain NAME. Needs cp, mtools and fsck.fat on the PATH.\n");
@@ -259,7 +259,9 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 7;
+  // The rows of a few milliseconds vary from round to round more than the
+  // others; 15 rounds keep their medians steady.
+  int rounds = 15;
   fs::path base;
   std::string only;
   Paths p;
