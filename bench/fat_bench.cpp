@@ -109,19 +109,19 @@ double RunMachine(const machine::MachineConfig& config, const char* from, const 
 double MachineExtract(const fs::path& image, const fs::path& dir) {
   fs::create_directories(dir);
   machine::MachineConfig config;
-  machine::MediumSpec mediumSpec;
-  mediumSpec.path = image.string();
-  config.boxA.push_back(mediumSpec);
+  machine::MediumArg mediumArg;
+  mediumArg.path = image.string();
+  config.boxA.push_back(mediumArg);
   config.fixed.push_back({'C', dir.string()});
   return RunMachine(config, "A:\\", "C:\\");
 }
 
 double MachineWrite(const Paths& p, const fs::path& image) {
   machine::MachineConfig config;
-  machine::MediumSpec mediumSpec;
-  mediumSpec.path = image.string();
-  mediumSpec.create = true;
-  config.boxA.push_back(mediumSpec);
+  machine::MediumArg mediumArg;
+  mediumArg.path = image.string();
+  mediumArg.create = true;
+  config.boxA.push_back(mediumArg);
   config.fixed.push_back({'D', p.source.string()});
   return RunMachine(config, "D:\\", "A:\\");
 }

@@ -19,25 +19,25 @@ std::string Opt(const OptionParse& p) { return std::string(p.option); }
 
 bool OnFloppy(OptionParse& p, std::string_view v) {
   if (v.empty()) return p.Fail(Opt(p) + " needs a medium or directory");
-  MediumSpec mediumSpec;
-  if (!ParseMedium(v, &mediumSpec, &p.cl.error)) return false;
-  if (mediumSpec.size || mediumSpec.partition)
-    return p.Fail("size= and partition= are hard-disk settings: " + mediumSpec.path);
+  MediumArg mediumArg;
+  if (!ParseMedium(v, &mediumArg, &p.cl.error)) return false;
+  if (mediumArg.size || mediumArg.partition)
+    return p.Fail("size= and partition= are hard-disk settings: " + mediumArg.path);
   MachineConfig& c = p.cl.config;
   bool b = p.option[1] == 'B';
-  (b ? c.boxB : c.boxA).push_back(mediumSpec);
+  (b ? c.boxB : c.boxA).push_back(mediumArg);
   if (b) c.driveB = true;
   return true;
 }
 
 bool OnFixed(OptionParse& p, std::string_view v) {
   char letter = p.option[1];
-  for (const FixedDriveSpec& f : p.cl.config.fixed)
+  for (const FixedDriveArg& f : p.cl.config.fixed)
     if (f.letter == letter) return p.Fail(std::string("drive ") + letter + ": given twice");
   if (v.empty()) return p.Fail(Opt(p) + " needs a directory or image");
-  MediumSpec mediumSpec;
-  if (!ParseFixedMedium(v, &mediumSpec, &p.cl.error)) return false;
-  p.cl.config.fixed.push_back({letter, mediumSpec.path, mediumSpec});
+  MediumArg mediumArg;
+  if (!ParseFixedMedium(v, &mediumArg, &p.cl.error)) return false;
+  p.cl.config.fixed.push_back({letter, mediumArg.path, mediumArg});
   return true;
 }
 

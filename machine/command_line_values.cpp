@@ -43,50 +43,50 @@ std::vector<std::string> SplitMedium(std::string_view text) {
   return parts;
 }
 
-bool ApplySetting(std::string_view setting, MediumSpec* mediumSpec, std::string* error) {
+bool ApplySetting(std::string_view setting, MediumArg* mediumArg, std::string* error) {
   if (setting == "ro") {
-    mediumSpec->readOnly = true;
+    mediumArg->readOnly = true;
   } else if (setting == "new") {
-    mediumSpec->create = true;
+    mediumArg->create = true;
   } else if (setting.substr(0, 6) == "label=") {
     std::string label(setting.substr(6));
     if (label.empty() || label.size() > 11) {
-      *error = "label of medium " + mediumSpec->path + " must have 1 to 11 characters";
+      *error = "label of medium " + mediumArg->path + " must have 1 to 11 characters";
       return false;
     }
     for (char c : label) {
       if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
-        *error = "label of medium " + mediumSpec->path + " has a character DOS cannot show";
+        *error = "label of medium " + mediumArg->path + " has a character DOS cannot show";
         return false;
       }
     }
-    mediumSpec->label = label;
+    mediumArg->label = label;
   } else if (setting.substr(0, 5) == "size=") {
     size_t size = 0;
     if (!ParseSize(setting.substr(5), &size)) {
-      *error = "size= of medium " + mediumSpec->path + " takes a size like 32M";
+      *error = "size= of medium " + mediumArg->path + " takes a size like 32M";
       return false;
     }
-    mediumSpec->size = size;
+    mediumArg->size = size;
   } else if (setting.substr(0, 10) == "partition=") {
     std::string_view n = setting.substr(10);
     if (n.size() != 1 || n[0] < '1' || n[0] > '4') {
-      *error = "partition= of medium " + mediumSpec->path + " takes 1, 2, 3 or 4";
+      *error = "partition= of medium " + mediumArg->path + " takes 1, 2, 3 or 4";
       return false;
     }
-    mediumSpec->partition = n[0] - '0';
+    mediumArg->partition = n[0] - '0';
   } else if (setting.substr(0, 7) == "format=") {
     std::string format(setting.substr(7));
     const FloppyFormat* f = FindFloppyFormat(format);
     if (!f) {
-      *error = "unknown format '" + format + "' for medium " + mediumSpec->path +
+      *error = "unknown format '" + format + "' for medium " + mediumArg->path +
                " (160K, 180K, 320K, 360K, 720K, 1.2M or 1.44M)";
       return false;
     }
-    mediumSpec->format = std::string(f->name);
-    mediumSpec->formatGiven = true;
+    mediumArg->format = std::string(f->name);
+    mediumArg->formatGiven = true;
   } else {
-    *error = "unknown setting '" + std::string(setting) + "' for medium " + mediumSpec->path;
+    *error = "unknown setting '" + std::string(setting) + "' for medium " + mediumArg->path;
     return false;
   }
   return true;
@@ -123,30 +123,30 @@ bool ParseInt(std::string_view text, int* out) {
   return Digits(text, 0, text.size(), out);
 }
 
-bool ParseMedium(std::string_view text, MediumSpec* mediumSpec, std::string* error) {
+bool ParseMedium(std::string_view text, MediumArg* mediumArg, std::string* error) {
   std::vector<std::string> parts = SplitMedium(text);
-  mediumSpec->path = parts[0];
-  if (mediumSpec->path.empty()) {
+  mediumArg->path = parts[0];
+  if (mediumArg->path.empty()) {
     *error = "medium '" + std::string(text) + "' has no path";
     return false;
   }
   for (size_t i = 1; i < parts.size(); ++i)
-    if (!ApplySetting(parts[i], mediumSpec, error)) return false;
-  if (mediumSpec->create && mediumSpec->label) {
-    *error = "a new medium has no label: " + mediumSpec->path;
+    if (!ApplySetting(parts[i], mediumArg, error)) return false;
+  if (mediumArg->create && mediumArg->label) {
+    *error = "a new medium has no label: " + mediumArg->path;
     return false;
   }
-  if (mediumSpec->size && !mediumSpec->create) {
-    *error = "size= is the size of a new image: " + mediumSpec->path + " needs new";
+  if (mediumArg->size && !mediumArg->create) {
+    *error = "size= is the size of a new image: " + mediumArg->path + " needs new";
     return false;
   }
   return true;
 }
 
-bool ParseFixedMedium(std::string_view text, MediumSpec* mediumSpec, std::string* error) {
-  if (!ParseMedium(text, mediumSpec, error)) return false;
-  if (mediumSpec->label || mediumSpec->formatGiven) {
-    *error = "label= and format= are floppy settings; fixed disk " + mediumSpec->path +
+bool ParseFixedMedium(std::string_view text, MediumArg* mediumArg, std::string* error) {
+  if (!ParseMedium(text, mediumArg, error)) return false;
+  if (mediumArg->label || mediumArg->formatGiven) {
+    *error = "label= and format= are floppy settings; fixed disk " + mediumArg->path +
              " takes ro, new, size= and partition=";
     return false;
   }

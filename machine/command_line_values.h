@@ -15,11 +15,11 @@ bool ParseSize(std::string_view text, size_t* out);
 bool ParseInt(std::string_view text, int* out);
 
 // PATH[,label=NAME][,format=F][,ro][,new]; ",," in PATH stands for a comma.
-bool ParseMedium(std::string_view text, MediumSpec* mediumSpec, std::string* error);
+bool ParseMedium(std::string_view text, MediumArg* mediumArg, std::string* error);
 
 // A fixed disk, PATH[,ro][,partition=N][,new[,size=SIZE]]: a host directory
 // or a hard-disk image; the floppy settings are refused.
-bool ParseFixedMedium(std::string_view text, MediumSpec* mediumSpec, std::string* error);
+bool ParseFixedMedium(std::string_view text, MediumArg* mediumArg, std::string* error);
 
 // "YYYY-MM-DD HH:MM:SS", a real date DOS can hold (1980 to 2107).
 bool IsClockText(std::string_view text);

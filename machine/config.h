@@ -22,7 +22,7 @@ enum ScreenFormatBit : unsigned {
 };
 
 // One medium of a floppy drive's box, as the command line names it.
-struct MediumSpec {
+struct MediumArg {
   std::string path;
   std::optional<std::string> label;  // label=, at most 11 characters
   std::string format = "1.44M";      // format=; a directory medium's geometry, a new image's format
@@ -33,18 +33,18 @@ struct MediumSpec {
   int partition = 0;             // partition=1..4 of a hard-disk image; 0: the first FAT one
 };
 
-struct FixedDriveSpec {
-  char letter;          // 'C' to 'Z'
-  std::string dir;      // the host directory or hard-disk image
-  MediumSpec medium{};  // its settings; the path is dir
+struct FixedDriveArg {
+  char letter;         // 'C' to 'Z'
+  std::string dir;     // the host directory or hard-disk image
+  MediumArg medium{};  // its settings; the path is dir
 };
 
 // The emulated PC, as the command line describes it.
 struct MachineConfig {
-  std::vector<MediumSpec> boxA;
-  std::vector<MediumSpec> boxB;
+  std::vector<MediumArg> boxA;
+  std::vector<MediumArg> boxB;
   bool driveB = false;  // -B given
-  std::vector<FixedDriveSpec> fixed;
+  std::vector<FixedDriveArg> fixed;
   int floppies = 1;  // floppy drives in the equipment word
   int dosMajor = 3;
   Display display = Display::kColor;

@@ -11,7 +11,7 @@ namespace machine {
 
 // A medium of a floppy drive's box: its settings from the command line and the opened medium.
 struct BoxMedium {
-  MediumSpec mediumSpec;
+  MediumArg mediumArg;
   std::shared_ptr<Medium> medium;
 };
 

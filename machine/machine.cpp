@@ -19,13 +19,13 @@ namespace {
 
 Machine* current = nullptr;
 
-FloppyDrive OpenBox(const std::vector<MediumSpec>& mediumSpecs) {
+FloppyDrive OpenBox(const std::vector<MediumArg>& mediumArgs) {
   FloppyDrive drive;
-  for (const MediumSpec& mediumSpec : mediumSpecs) {
+  for (const MediumArg& mediumArg : mediumArgs) {
     std::string error;
-    std::shared_ptr<Medium> medium = OpenFloppyMedium(mediumSpec, &error);
+    std::shared_ptr<Medium> medium = OpenFloppyMedium(mediumArg, &error);
     if (!medium) throw SetupError(error);
-    drive.box.push_back({mediumSpec, std::move(medium)});
+    drive.box.push_back({mediumArg, std::move(medium)});
   }
   drive.inDrive = drive.box.empty() ? -1 : 0;
   return drive;
@@ -55,11 +55,11 @@ Machine::Machine(const MachineConfig& cfg)
   drives.AddFloppy('A', OpenBox(config.boxA));
   if (config.floppies >= 2) drives.AddFloppy('B', OpenBox(config.boxB));
   drives.SetPhantomB(config.floppies < 2);
-  for (const FixedDriveSpec& f : config.fixed) {
+  for (const FixedDriveArg& f : config.fixed) {
     std::string error;
-    MediumSpec spec = f.medium;
-    spec.path = f.dir;
-    std::shared_ptr<Medium> medium = OpenFixedMedium(spec, &error);
+    MediumArg arg = f.medium;
+    arg.path = f.dir;
+    std::shared_ptr<Medium> medium = OpenFixedMedium(arg, &error);
     if (!medium) throw SetupError(error);
     drives.AddFixed(f.letter, std::move(medium));
   }

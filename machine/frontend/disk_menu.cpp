@@ -47,8 +47,7 @@ std::vector<DiskMenuItem> DiskMenuItems(const DriveTable& drives, char letter) {
     DiskMenuItem item;
     item.index = int(i);
     item.current = f->inDrive == int(i);
-    item.text =
-        std::to_string(i + 1) + " " + ShownHostName(HostBaseName(f->box[i].mediumSpec.path));
+    item.text = std::to_string(i + 1) + " " + ShownHostName(HostBaseName(f->box[i].mediumArg.path));
     std::string label = ShownLabel(*f->box[i].medium);
     if (!label.empty()) item.text += " [" + label + "]";
     items.push_back(item);
@@ -66,8 +65,8 @@ std::vector<DiskMenuItem> DiskMenuItems(const DriveTable& drives, char letter) {
 
 std::string NewDiskFormat(const DriveTable& drives, char letter) {
   const FloppyDrive* f = drives.Floppy(letter);
-  if (f && !f->box.empty() && FindFloppyFormat(f->box.front().mediumSpec.format))
-    return f->box.front().mediumSpec.format;
+  if (f && !f->box.empty() && FindFloppyFormat(f->box.front().mediumArg.format))
+    return f->box.front().mediumArg.format;
   return std::string(DefaultFloppyFormat().name);
 }
 
@@ -93,21 +92,21 @@ bool ApplyDiskMenuItem(DriveTable& drives, char letter, const DiskMenuItem& item
     case DiskMenuItem::Kind::kNewDisk:
       break;
   }
-  MediumSpec mediumSpec;
-  mediumSpec.format = item.format.empty() ? NewDiskFormat(drives, letter) : item.format;
-  mediumSpec.formatGiven = true;
-  if (!FindFloppyFormat(mediumSpec.format)) {
-    *error = "no floppy format " + mediumSpec.format;
+  MediumArg mediumArg;
+  mediumArg.format = item.format.empty() ? NewDiskFormat(drives, letter) : item.format;
+  mediumArg.formatGiven = true;
+  if (!FindFloppyFormat(mediumArg.format)) {
+    *error = "no floppy format " + mediumArg.format;
     return false;
   }
-  std::string dir = f->box.empty() ? "." : DirectoryOf(f->box.front().mediumSpec.path);
-  mediumSpec.create = true;
-  mediumSpec.path = FreeImagePath(dir);
-  std::shared_ptr<Medium> medium = OpenFloppyMedium(mediumSpec, error);
+  std::string dir = f->box.empty() ? "." : DirectoryOf(f->box.front().mediumArg.path);
+  mediumArg.create = true;
+  mediumArg.path = FreeImagePath(dir);
+  std::shared_ptr<Medium> medium = OpenFloppyMedium(mediumArg, error);
   if (!medium) return false;
-  f->box.push_back({mediumSpec, std::move(medium)});
+  f->box.push_back({mediumArg, std::move(medium)});
   f->inDrive = int(f->box.size()) - 1;
-  TheRunLog().MediumMade(mediumSpec.path);
+  TheRunLog().MediumMade(mediumArg.path);
   TheRunLog().DiskChanged(letter, DiskHow::kUser);
   return true;
 }
@@ -127,7 +126,7 @@ bool InsertPathMedium(DriveTable& drives, char letter, const std::string& typed,
     return false;
   }
   for (size_t i = 0; i < f->box.size(); ++i) {
-    if (f->box[i].mediumSpec.path != path) continue;
+    if (f->box[i].mediumArg.path != path) continue;
     if (!drives.Insert(letter, int(i))) return false;
     TheRunLog().DiskChanged(letter, DiskHow::kUser);
     return true;
@@ -141,16 +140,16 @@ bool InsertPathMedium(DriveTable& drives, char letter, const std::string& typed,
     *error = ShownHostName(path) + ": not an image file or a directory";
     return false;
   }
-  MediumSpec mediumSpec;
-  mediumSpec.path = path;
-  mediumSpec.format = NewDiskFormat(drives, letter);
+  MediumArg mediumArg;
+  mediumArg.path = path;
+  mediumArg.format = NewDiskFormat(drives, letter);
   // The report tells whether the run changed the image.
   std::string hashBefore = S_ISREG(st.st_mode) ? Sha256OfFile(path) : std::string();
-  std::shared_ptr<Medium> medium = OpenFloppyMedium(mediumSpec, error);
+  std::shared_ptr<Medium> medium = OpenFloppyMedium(mediumArg, error);
   if (!medium) return false;
-  f->box.push_back({mediumSpec, std::move(medium)});
+  f->box.push_back({mediumArg, std::move(medium)});
   f->inDrive = int(f->box.size()) - 1;
-  TheRunLog().MediumTyped(mediumSpec.path, std::move(hashBefore));
+  TheRunLog().MediumTyped(mediumArg.path, std::move(hashBefore));
   TheRunLog().DiskChanged(letter, DiskHow::kUser);
   return true;
 }

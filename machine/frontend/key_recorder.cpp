@@ -37,10 +37,10 @@ bool PlainToken(const std::string& name) {
 // How an insert names medium index of the box: its file name when that is
 // unique and plain, else its position.
 std::string MediumName(const FloppyDrive& drive, int index) {
-  std::string name = BaseName(drive.box[size_t(index)].mediumSpec.path);
+  std::string name = BaseName(drive.box[size_t(index)].mediumArg.path);
   int same = 0;
   for (const BoxMedium& b : drive.box)
-    if (BaseName(b.mediumSpec.path) == name) ++same;
+    if (BaseName(b.mediumArg.path) == name) ++same;
   bool digits = name.find_first_not_of("0123456789") == std::string::npos;
   if (same == 1 && PlainToken(name) && !digits) return name;
   return std::to_string(index + 1);
@@ -158,13 +158,13 @@ void KeyRecorder::DiskChanged(char drive, DiskHow how) {
     Line(std::string("eject ") + drive + ":");
     return;
   }
-  const MediumSpec& spec = f->box[size_t(f->inDrive)].mediumSpec;
-  if (TheRunLog().MadeInRun(spec.path))
-    Line("# a new disk of the disk menu: give -" + std::string(1, drive) + " " + spec.path +
+  const MediumArg& arg = f->box[size_t(f->inDrive)].mediumArg;
+  if (TheRunLog().MadeInRun(arg.path))
+    Line("# a new disk of the disk menu: give -" + std::string(1, drive) + " " + arg.path +
          " to replay");
-  else if (TheRunLog().TypedInRun(spec.path))
+  else if (TheRunLog().TypedInRun(arg.path))
     Line("# a disk put in by its path in the disk menu: give -" + std::string(1, drive) + " " +
-         spec.path + " to replay");
+         arg.path + " to replay");
   Line(std::string("insert ") + drive + ": " + MediumName(*f, f->inDrive));
 }
 

@@ -70,10 +70,10 @@ int ScriptPresenter::ResolveMedium(const KeyAction& a, std::string* error) const
     return -1;
   }
   for (int i = 0; i < count; ++i)
-    if (drive->box[size_t(i)].mediumSpec.path == a.text) return i;
+    if (drive->box[size_t(i)].mediumArg.path == a.text) return i;
   int found = -1;
   for (int i = 0; i < count; ++i) {
-    if (HostBaseName(drive->box[size_t(i)].mediumSpec.path) != a.text) continue;
+    if (HostBaseName(drive->box[size_t(i)].mediumArg.path) != a.text) continue;
     if (found >= 0) {
       *error = where + "more than one medium of drive " + a.drive + ": is called " + a.text;
       return -1;

@@ -133,11 +133,11 @@ MachineStatus GatherStatus(Machine& machine) {
       d.position = f->inDrive + 1;
       const BoxMedium& m = f->box[size_t(f->inDrive)];
       d.name = ShownLabel(*m.medium);
-      if (d.name.empty()) d.name = ShownHostName(HostBaseName(m.mediumSpec.path));
+      if (d.name.empty()) d.name = ShownHostName(HostBaseName(m.mediumArg.path));
     }
     status.drives.push_back(d);
   }
-  for (const FixedDriveSpec& fixed : machine.config.fixed) {
+  for (const FixedDriveArg& fixed : machine.config.fixed) {
     DriveStatus d;
     d.letter = fixed.letter;
     d.fixed = true;

@@ -28,12 +28,12 @@ const FloppyFormat* FormatOf(Medium& medium) {
 
 // format= names the geometry of a directory or a new image; an existing image
 // has its own, and a different one is refused rather than ignored.
-bool FormatMatches(Medium& medium, const MediumSpec& mediumSpec, std::string* error) {
+bool FormatMatches(Medium& medium, const MediumArg& mediumArg, std::string* error) {
   const FloppyFormat* has = FormatOf(medium);
-  if (has && has->name == mediumSpec.format) return true;
-  *error = "medium " + mediumSpec.path + " is " +
+  if (has && has->name == mediumArg.format) return true;
+  *error = "medium " + mediumArg.path + " is " +
            (has ? "a " + std::string(has->name) + " image" : "an image of no floppy format") +
-           ", not " + mediumSpec.format + " as its format= says";
+           ", not " + mediumArg.format + " as its format= says";
   return false;
 }
 
@@ -44,55 +44,55 @@ std::string NotAFixedDisk(const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<Medium> OpenFloppyMedium(const MediumSpec& mediumSpec, std::string* error) {
-  const FloppyFormat* format = FindFloppyFormat(mediumSpec.format);
+std::shared_ptr<Medium> OpenFloppyMedium(const MediumArg& mediumArg, std::string* error) {
+  const FloppyFormat* format = FindFloppyFormat(mediumArg.format);
   if (!format) {
-    *error = "unknown format '" + mediumSpec.format + "' for medium " + mediumSpec.path;
+    *error = "unknown format '" + mediumArg.format + "' for medium " + mediumArg.path;
     return nullptr;
   }
-  if (mediumSpec.create) {
-    if (!CreateFatImage(mediumSpec.path, *format, error)) return nullptr;
-    return OpenFatImage(mediumSpec.path, mediumSpec.readOnly, error);
+  if (mediumArg.create) {
+    if (!CreateFatImage(mediumArg.path, *format, error)) return nullptr;
+    return OpenFatImage(mediumArg.path, mediumArg.readOnly, error);
   }
   struct stat st {};
-  if (::stat(mediumSpec.path.c_str(), &st) != 0) {
+  if (::stat(mediumArg.path.c_str(), &st) != 0) {
     // NAME.zip:MEMBER names a member of an archive.
-    size_t colon = mediumSpec.path.rfind(':');
+    size_t colon = mediumArg.path.rfind(':');
     if (colon != std::string::npos && colon > 0 &&
-        ::stat(mediumSpec.path.substr(0, colon).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      return OpenSourceImage(mediumSpec.path, true, error);
-    *error = "medium " + mediumSpec.path + " does not exist";
+        ::stat(mediumArg.path.substr(0, colon).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      return OpenSourceImage(mediumArg.path, true, error);
+    *error = "medium " + mediumArg.path + " does not exist";
     return nullptr;
   }
   if (S_ISDIR(st.st_mode)) {
     DirMediumOptions options;
-    options.hostDir = mediumSpec.path;
+    options.hostDir = mediumArg.path;
     options.format = format;
-    options.label = mediumSpec.label;
-    options.readOnly = mediumSpec.readOnly;
+    options.label = mediumArg.label;
+    options.readOnly = mediumArg.readOnly;
     return MakeDirMedium(options, error);
   }
   // Anything else (a FIFO, a device) could block the open or never end.
   if (!S_ISREG(st.st_mode)) {
-    *error = "medium " + mediumSpec.path + " is neither an image file nor a directory";
+    *error = "medium " + mediumArg.path + " is neither an image file nor a directory";
     return nullptr;
   }
-  if (mediumSpec.label) {
+  if (mediumArg.label) {
     *error =
-        "label= names the label of a directory medium; " + mediumSpec.path + " is an image file";
+        "label= names the label of a directory medium; " + mediumArg.path + " is an image file";
     return nullptr;
   }
-  std::shared_ptr<Medium> image = OpenSourceImage(mediumSpec.path, mediumSpec.readOnly, error);
-  if (image && mediumSpec.formatGiven && !FormatMatches(*image, mediumSpec, error)) return nullptr;
+  std::shared_ptr<Medium> image = OpenSourceImage(mediumArg.path, mediumArg.readOnly, error);
+  if (image && mediumArg.formatGiven && !FormatMatches(*image, mediumArg, error)) return nullptr;
   return image;
 }
 
-std::shared_ptr<Medium> OpenFixedMedium(const MediumSpec& mediumSpec, std::string* error) {
-  const std::string& path = mediumSpec.path;
-  if (mediumSpec.create) {
-    if (!CreateHardDiskImage(path, mediumSpec.size.value_or(kDefaultHardDiskBytes), error))
+std::shared_ptr<Medium> OpenFixedMedium(const MediumArg& mediumArg, std::string* error) {
+  const std::string& path = mediumArg.path;
+  if (mediumArg.create) {
+    if (!CreateHardDiskImage(path, mediumArg.size.value_or(kDefaultHardDiskBytes), error))
       return nullptr;
-    return OpenHardDiskImage(path, mediumSpec.partition, mediumSpec.readOnly, error);
+    return OpenHardDiskImage(path, mediumArg.partition, mediumArg.readOnly, error);
   }
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
@@ -100,19 +100,19 @@ std::shared_ptr<Medium> OpenFixedMedium(const MediumSpec& mediumSpec, std::strin
     return nullptr;
   }
   if (S_ISREG(st.st_mode))
-    return OpenHardDiskImage(path, mediumSpec.partition, mediumSpec.readOnly, error);
+    return OpenHardDiskImage(path, mediumArg.partition, mediumArg.readOnly, error);
   if (!S_ISDIR(st.st_mode)) {
     *error = NotAFixedDisk(path);
     return nullptr;
   }
-  if (mediumSpec.partition) {
+  if (mediumArg.partition) {
     *error = "partition= names a partition of a hard-disk image; " + path + " is a directory";
     return nullptr;
   }
   DirMediumOptions options;
   options.hostDir = path;
   options.fixed = true;
-  options.readOnly = mediumSpec.readOnly;
+  options.readOnly = mediumArg.readOnly;
   return MakeDirMedium(options, error);
 }
 

@@ -116,24 +116,24 @@ void RunLog::MachineEnds(const Machine& machine) {
     const FloppyDrive* f = machine.drives.Floppy(letter);
     if (!f) continue;
     for (const BoxMedium& b : f->box) {
-      MediumState s{letter,         b.mediumSpec,       false,
+      MediumState s{letter,         b.mediumArg,        false,
                     b.medium.get(), LabelOf(*b.medium), machine.dos.LastWriteOn(*b.medium) > 0,
                     false};
       s.madeInRun =
-          std::find(madePaths_.begin(), madePaths_.end(), b.mediumSpec.path) != madePaths_.end();
+          std::find(madePaths_.begin(), madePaths_.end(), b.mediumArg.path) != madePaths_.end();
       media_.push_back(std::move(s));
     }
   }
   for (char letter : machine.drives.FixedLetters()) {
     std::shared_ptr<Medium> m = machine.drives.MediumIn(letter);
-    MediumSpec spec;
-    for (const FixedDriveSpec& f : machine.config.fixed) {
+    MediumArg arg;
+    for (const FixedDriveArg& f : machine.config.fixed) {
       if (f.letter != letter) continue;
-      spec = f.medium;
-      spec.path = f.dir;
+      arg = f.medium;
+      arg.path = f.dir;
     }
     media_.push_back(
-        {letter, spec, true, m.get(), LabelOf(*m), machine.dos.LastWriteOn(*m) > 0, false});
+        {letter, arg, true, m.get(), LabelOf(*m), machine.dos.LastWriteOn(*m) > 0, false});
   }
 }
 

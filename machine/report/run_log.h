@@ -39,7 +39,7 @@ class RunLog {
   };
   struct MediumState {
     char drive;
-    MediumSpec spec;  // for a fixed drive, only path
+    MediumArg arg;  // for a fixed drive, only path
     bool fixed = false;
     const Medium* medium = nullptr;
     std::string label;  // empty: none

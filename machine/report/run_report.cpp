@@ -52,10 +52,10 @@ std::string TimeText(uint16_t time) {
 // The medium as it stands after the run, opened again to be read only.
 std::shared_ptr<Medium> Reopen(const RunLog::MediumState& m) {
   std::string error;
-  MediumSpec spec = m.spec;
-  spec.create = false;
-  spec.readOnly = true;
-  return m.fixed ? OpenFixedMedium(spec, &error) : OpenFloppyMedium(spec, &error);
+  MediumArg arg = m.arg;
+  arg.create = false;
+  arg.readOnly = true;
+  return m.fixed ? OpenFixedMedium(arg, &error) : OpenFloppyMedium(arg, &error);
 }
 
 // The file's size, date, time and hash, read through the medium as DOS would.
@@ -95,16 +95,16 @@ Json ClockText(const MachineConfig& config) {
 // The media a run that never built its machine would have had.
 std::vector<RunLog::MediumState> MediaOfConfig(const MachineConfig& config) {
   std::vector<RunLog::MediumState> media;
-  for (const MediumSpec& s : config.boxA) media.push_back({'A', s, false, nullptr, "", false});
+  for (const MediumArg& s : config.boxA) media.push_back({'A', s, false, nullptr, "", false});
   if (config.floppies >= 2)
-    for (const MediumSpec& s : config.boxB) media.push_back({'B', s, false, nullptr, "", false});
-  for (const FixedDriveSpec& f : config.fixed) {
-    MediumSpec spec = f.medium;
-    spec.path = f.dir;
-    media.push_back({f.letter, spec, true, nullptr, "", false});
+    for (const MediumArg& s : config.boxB) media.push_back({'B', s, false, nullptr, "", false});
+  for (const FixedDriveArg& f : config.fixed) {
+    MediumArg arg = f.medium;
+    arg.path = f.dir;
+    media.push_back({f.letter, arg, true, nullptr, "", false});
   }
   for (RunLog::MediumState& m : media)
-    if (m.spec.label) m.label = *m.spec.label;
+    if (m.arg.label) m.label = *m.arg.label;
   return media;
 }
 
@@ -148,8 +148,7 @@ std::string OutcomeOf(int status) {
 RunReport::RunReport(const MachineConfig& config) : config_(config) {
   if (config_.reportFile.empty()) return;
   for (const RunLog::MediumState& m : MediaOfConfig(config_))
-    if (!m.spec.create && IsRegularFile(m.spec.path))
-      before_[m.spec.path] = Sha256OfFile(m.spec.path);
+    if (!m.arg.create && IsRegularFile(m.arg.path)) before_[m.arg.path] = Sha256OfFile(m.arg.path);
 }
 
 std::string RunReport::Text(int status) const {
@@ -166,19 +165,19 @@ std::string RunReport::Text(int status) const {
   Json mediaJson = Json::array();
   for (size_t i = 0; i < media.size(); ++i) {
     const RunLog::MediumState& m = media[i];
-    bool image = IsRegularFile(m.spec.path) || m.spec.create;
+    bool image = IsRegularFile(m.arg.path) || m.arg.create;
     Json j;
     j["drive"] = Drive(m.drive);
-    j["path"] = m.spec.path;
+    j["path"] = m.arg.path;
     j["kind"] = !image ? "directory" : m.fixed ? "hard-disk-image" : "floppy-image";
     j["label"] = m.label.empty() ? Json(nullptr) : Json(m.label);
     j["written"] = m.written;
     if (image) {
-      auto it = before_.find(m.spec.path);
-      std::string before = it != before_.end() ? it->second : log.TypedHashBefore(m.spec.path);
-      bool made = m.spec.create || m.madeInRun || before.empty();
+      auto it = before_.find(m.arg.path);
+      std::string before = it != before_.end() ? it->second : log.TypedHashBefore(m.arg.path);
+      bool made = m.arg.create || m.madeInRun || before.empty();
       j["sha256_before"] = made ? Json(nullptr) : Json(before);
-      std::string after = Sha256OfFile(m.spec.path);
+      std::string after = Sha256OfFile(m.arg.path);
       j["sha256_after"] = after.empty() ? Json(nullptr) : Json(after);
     }
     mediaJson.push_back(j);

@@ -58,12 +58,12 @@ void StampHostFile(const std::filesystem::path& path) {
 }
 
 void CopyRig::Floppy(const testing_support::TempDir& dir, const char* format, const char* label) {
-  machine::MediumSpec mediumSpec;
-  mediumSpec.path = dir.str();
-  mediumSpec.format = format;
-  mediumSpec.formatGiven = true;
-  if (label) mediumSpec.label = label;
-  config.boxA.push_back(mediumSpec);
+  machine::MediumArg mediumArg;
+  mediumArg.path = dir.str();
+  mediumArg.format = format;
+  mediumArg.formatGiven = true;
+  if (label) mediumArg.label = label;
+  config.boxA.push_back(mediumArg);
 }
 
 void CopyRig::Build() {

@@ -15,7 +15,7 @@ using testing_support::TestMachine;
 TEST(ClockServices, AFixedClockStandsForTheWholeRun) {
   TempDir dir;
   machine::MachineConfig config;
-  machine::MediumSpec a;
+  machine::MediumArg a;
   a.path = dir.Sub("a");
   config.boxA = {a};
   config.clock = "1993-06-01 09:30:05";
@@ -52,7 +52,7 @@ TEST(ClockServices, AFixedClockStandsForTheWholeRun) {
 TEST(ClockServices, WithoutAClockTheHostsRuns) {
   TempDir dir;
   machine::MachineConfig config;
-  machine::MediumSpec a;
+  machine::MediumArg a;
   a.path = dir.Sub("a");
   config.boxA = {a};
   TestMachine m(config);

@@ -38,10 +38,10 @@ struct CriticalMachine {
 
   static machine::MachineConfig Config(const TempDir& floppy, bool readOnly) {
     machine::MachineConfig c;
-    machine::MediumSpec mediumSpec;
-    mediumSpec.path = floppy.str();
-    mediumSpec.readOnly = readOnly;
-    c.boxA.push_back(mediumSpec);
+    machine::MediumArg mediumArg;
+    mediumArg.path = floppy.str();
+    mediumArg.readOnly = readOnly;
+    c.boxA.push_back(mediumArg);
     return c;
   }
 

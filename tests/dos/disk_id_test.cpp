@@ -16,12 +16,12 @@ namespace {
 using testing_support::TempDir;
 using testing_support::TestMachine;
 
-machine::MediumSpec Floppy(const std::string& dir, const char* format, const char* label) {
-  machine::MediumSpec mediumSpec;
-  mediumSpec.path = dir;
-  mediumSpec.format = format;
-  if (label) mediumSpec.label = label;
-  return mediumSpec;
+machine::MediumArg Floppy(const std::string& dir, const char* format, const char* label) {
+  machine::MediumArg mediumArg;
+  mediumArg.path = dir;
+  mediumArg.format = format;
+  if (label) mediumArg.label = label;
+  return mediumArg;
 }
 
 TEST(DiskId, LabelsAreReadPaddedReplacedAndDeleted) {

@@ -16,7 +16,7 @@ class DiskWait : public testing::Test {
  protected:
   DiskWait() {
     dir.Write("program/README", "news");
-    machine::MediumSpec program, printer;
+    machine::MediumArg program, printer;
     program.path = dir.str() + "/program";
     program.label = "PROGRAM";
     printer.path = dir.Sub("printer");

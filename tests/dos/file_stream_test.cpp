@@ -18,7 +18,7 @@ class FileStreamTest : public testing::Test {
 
   machine::MachineConfig Config() {
     machine::MachineConfig config;
-    machine::MediumSpec floppy;
+    machine::MediumArg floppy;
     floppy.path = dir_.str();
     floppy.format = "1.44M";
     config.boxA.push_back(floppy);

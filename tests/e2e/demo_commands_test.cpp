@@ -48,8 +48,8 @@ TEST(DemoCommands, PasteIntoAShell) {
     for (const std::string& w : words) argv.push_back(w.c_str());
     machine::CommandLine cl = machine::ParseCommandLine(int(argv.size()), argv.data());
     ASSERT_EQ(cl.error, "");
-    for (const machine::MediumSpec& m : cl.config.boxA) EXPECT_TRUE(e2e::Exists(m.path)) << m.path;
-    for (const machine::FixedDriveSpec& f : cl.config.fixed)
+    for (const machine::MediumArg& m : cl.config.boxA) EXPECT_TRUE(e2e::Exists(m.path)) << m.path;
+    for (const machine::FixedDriveArg& f : cl.config.fixed)
       EXPECT_TRUE(e2e::Exists(f.dir)) << f.dir;
     if (line.find("--start") != std::string::npos) {
       EXPECT_EQ(cl.config.startPath, "C:\\TARN3\\TARNINST.EXE");

@@ -21,8 +21,8 @@ using testing_support::MatchesGolden;
 using testing_support::ScreenMachine;
 using testing_support::TempDir;
 
-machine::MediumSpec Medium(const std::string& dir) {
-  machine::MediumSpec m;
+machine::MediumArg Medium(const std::string& dir) {
+  machine::MediumArg m;
   m.path = dir;
   return m;
 }

@@ -177,11 +177,11 @@ TEST(Destination, AnswersGiveTheDestinationState) {
     TempDir hd, a, b;
     if (c.tarn3Exists) hd.Sub("TARN3");
     machine::MachineConfig config;
-    machine::MediumSpec program;
+    machine::MediumArg program;
     program.path = a.str();
     program.label = "PROGRAM";
     config.boxA.push_back(program);
-    machine::MediumSpec blank;
+    machine::MediumArg blank;
     blank.path = b.str();
     if (c.floppies == 2) config.boxB.push_back(blank);
     config.floppies = c.floppies;

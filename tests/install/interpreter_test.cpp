@@ -29,12 +29,12 @@ using testing_support::ScreenBytes;
 using testing_support::TempDir;
 using testing_support::TestMachine;
 
-machine::MediumSpec Disk(const TempDir& dir, const char* label, const char* format = "1.44M") {
-  machine::MediumSpec mediumSpec;
-  mediumSpec.path = dir.str();
-  mediumSpec.format = format;
-  if (label) mediumSpec.label = label;
-  return mediumSpec;
+machine::MediumArg Disk(const TempDir& dir, const char* label, const char* format = "1.44M") {
+  machine::MediumArg mediumArg;
+  mediumArg.path = dir.str();
+  mediumArg.format = format;
+  if (label) mediumArg.label = label;
+  return mediumArg;
 }
 
 using testing_support::Has;
@@ -48,8 +48,8 @@ std::string Row(const std::string& screen, int row) {
 // The source disks in drive A:'s box, in this order, and a hard disk C: holding C:\TARN3.
 struct Installation {
   TempDir hd, program, printer, utility, sample, extra;
-  std::vector<machine::MediumSpec> destinations;  // drive B:'s box, when given
-  std::vector<machine::MediumSpec> moreA;         // after the source disks in A:'s box
+  std::vector<machine::MediumArg> destinations;  // drive B:'s box, when given
+  std::vector<machine::MediumArg> moreA;         // after the source disks in A:'s box
   size_t memory = 512 * 1024;
   std::unique_ptr<TestMachine> tm;
   DiskPresenter* steps = nullptr;

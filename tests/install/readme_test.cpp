@@ -44,12 +44,12 @@ struct ReadmeMachine {
   machine::MachineConfig Config(size_t heap, const TempDir* secondFloppy) {
     hardDisk.Sub("TARN3");
     machine::MachineConfig c;
-    machine::MediumSpec mediumSpec;
-    mediumSpec.path = floppy.str();
-    c.boxA.push_back(mediumSpec);
+    machine::MediumArg mediumArg;
+    mediumArg.path = floppy.str();
+    c.boxA.push_back(mediumArg);
     if (secondFloppy) {
-      mediumSpec.path = secondFloppy->str();
-      c.boxA.push_back(mediumSpec);
+      mediumArg.path = secondFloppy->str();
+      c.boxA.push_back(mediumArg);
     }
     c.fixed.push_back({'C', hardDisk.str()});
     c.heap = heap;

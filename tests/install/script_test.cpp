@@ -18,7 +18,7 @@ using testing_support::TestMachine;
 
 machine::MachineConfig FloppyWith(const TempDir& disk) {
   machine::MachineConfig config;
-  machine::MediumSpec a;
+  machine::MediumArg a;
   a.path = disk.str();
   a.label = "PROGRAM";
   config.boxA.push_back(a);

@@ -57,7 +57,7 @@ TEST(Startup, RunModeAndDefaultDestination) {
     machine::MachineConfig config;
     config.dosMajor = c.dos;
     config.floppies = c.floppies;
-    machine::MediumSpec medium;
+    machine::MediumArg medium;
     medium.path = floppy.str();
     config.boxA.push_back(medium);
     if (c.floppies == 2) config.boxB.push_back(medium);
@@ -84,7 +84,7 @@ TEST(Startup, EquipmentNamesTheLastFloppy) {
     TempDir floppy;
     machine::MachineConfig config;
     config.floppies = floppies;
-    machine::MediumSpec medium;
+    machine::MediumArg medium;
     medium.path = floppy.str();
     config.boxA.push_back(medium);
     TestMachine tm(config);

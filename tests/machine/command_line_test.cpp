@@ -139,7 +139,7 @@ TEST(CommandLine, OptionsWithValues) {
       {"-D", "/tmp/d", [](auto& c) { return c.fixed.size() == 1 && c.fixed[0].letter == 'D'; }},
       {"-C", "d,,1.img,new,size=10M,ro",
        [](auto& c) {
-         const machine::MediumSpec& m = c.fixed[0].medium;
+         const machine::MediumArg& m = c.fixed[0].medium;
          return c.fixed[0].dir == "d,1.img" && m.create && m.readOnly &&
                 m.size == uint64_t(10) << 20 && m.partition == 0;
        }},

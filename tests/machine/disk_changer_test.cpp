@@ -32,8 +32,8 @@ class DiskChanger : public testing::Test {
                    Disk("labelonly", "TARN1"), Disk("subdironly", ""),     Disk("blank", "")};
   }
 
-  MediumSpec Disk(const std::string& name, const std::string& label) const {
-    MediumSpec s;
+  MediumArg Disk(const std::string& name, const std::string& label) const {
+    MediumArg s;
     s.path = dir.str() + "/" + name;
     if (!label.empty()) s.label = label;
     return s;

@@ -38,7 +38,7 @@ TEST(DiskKeysDemo, Program) {
   if (!dir) GTEST_SKIP() << "the disk key tests run this inside tmux";
   MachineConfig config;
   for (const char* name : {"one", "two"}) {
-    MediumSpec s;
+    MediumArg s;
     s.path = std::string(dir) + "/" + name;
     s.label = name == std::string("one") ? "ONE" : "TWO";
     config.boxA.push_back(s);

@@ -17,7 +17,7 @@ using testing_support::TestMachine;
 class DiskMenu : public testing::Test {
  protected:
   void SetUp() override {
-    MediumSpec one, two;
+    MediumArg one, two;
     one.path = dir.Sub("box/one");
     one.label = "PROGRAM";
     two.path = dir.Sub("box/two");
@@ -63,10 +63,10 @@ TEST_F(DiskMenu, ANewDiskIsAFreshImageBesideTheBox) {
   const FloppyDrive* f = drives.Floppy('A');
   ASSERT_EQ(f->box.size(), 3u);
   EXPECT_EQ(f->inDrive, 2);
-  EXPECT_EQ(f->box[2].mediumSpec.path, dir.str() + "/box/newdisk2.img");
+  EXPECT_EQ(f->box[2].mediumArg.path, dir.str() + "/box/newdisk2.img");
   EXPECT_EQ(dir.Read("box/newdisk1.img"), "taken");
   // The format of the box's first medium.
-  EXPECT_EQ(std::filesystem::file_size(f->box[2].mediumSpec.path), 2880u * 512);
+  EXPECT_EQ(std::filesystem::file_size(f->box[2].mediumArg.path), 2880u * 512);
 }
 
 TEST_F(DiskMenu, ANewDiskHasTheFormatChosen) {
@@ -81,8 +81,8 @@ TEST_F(DiskMenu, ANewDiskHasTheFormatChosen) {
   ASSERT_TRUE(ApplyDiskMenuItem(drives, 'A', item, &error)) << error;
   const FloppyDrive* f = drives.Floppy('A');
   ASSERT_EQ(f->box.size(), 3u);
-  EXPECT_EQ(f->box[2].mediumSpec.path, dir.str() + "/box/newdisk1.img");
-  EXPECT_EQ(std::filesystem::file_size(f->box[2].mediumSpec.path), 720u * 512);
+  EXPECT_EQ(f->box[2].mediumArg.path, dir.str() + "/box/newdisk1.img");
+  EXPECT_EQ(std::filesystem::file_size(f->box[2].mediumArg.path), 720u * 512);
   DiskGeometry g;
   ASSERT_TRUE(f->box[2].medium->Geometry(&g).ok());
   EXPECT_EQ(g.mediaDescriptor, 0xFD);
@@ -93,7 +93,7 @@ TEST_F(DiskMenu, ANewDiskHasTheFormatChosen) {
 }
 
 TEST_F(DiskMenu, CyclingGivesEveryDriveWithSeveralMediaTheNext) {
-  MediumSpec only;
+  MediumArg only;
   only.path = dir.Sub("b/only");
   config.boxB = {only};
   config.driveB = true;

@@ -22,7 +22,7 @@ class DirMediaTest : public ::testing::Test {
 
   void Start(bool readOnly = false) {
     machine::MachineConfig config;
-    machine::MediumSpec floppy;
+    machine::MediumArg floppy;
     floppy.path = tmp.str() + "/floppy";
     floppy.label = "PROGRAM";
     floppy.format = "360K";

@@ -54,8 +54,8 @@ class KernelTest : public ::testing::Test {
     disk1->geometry = {0xF0, 512, 1, 2847, 2000};
     fixed->geometry = {0xF8, 512, 64, 70000, 100000};
     machine::FloppyDrive a;
-    a.box.push_back({machine::MediumSpec{}, disk1});
-    a.box.push_back({machine::MediumSpec{}, disk2});
+    a.box.push_back({machine::MediumArg{}, disk1});
+    a.box.push_back({machine::MediumArg{}, disk2});
     a.inDrive = 0;
     m().drives.AddFloppy('A', std::move(a));
     m().drives.AddFixed('C', fixed);

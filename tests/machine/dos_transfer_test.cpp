@@ -26,7 +26,7 @@ class TransferTest : public ::testing::Test {
     tm.reset();
     tmp = std::make_unique<TempDir>();
     machine::MachineConfig config;
-    machine::MediumSpec floppy;
+    machine::MediumArg floppy;
     floppy.path = tmp->Sub("floppy");
     floppy.format = floppyFormat;
     floppy.formatGiven = true;

@@ -77,7 +77,7 @@ TEST(RunReport, InternalErrorWithTheMediaOfTheCommandLine) {
   testing_support::TempDir dir;
   dir.Write("disk.img", std::string(1474560, '\0'));
   machine::MachineConfig config;
-  machine::MediumSpec image, fresh;
+  machine::MediumArg image, fresh;
   image.path = dir.str() + "/disk.img";
   fresh.path = dir.str() + "/new.img";
   fresh.create = true;
@@ -111,7 +111,7 @@ TEST(RunReport, AnImageTypedInTheDiskMenu) {
   std::string path = dir.str() + "/typed.img";
   {
     machine::MachineConfig made;
-    machine::MediumSpec fresh;
+    machine::MediumArg fresh;
     fresh.path = path;
     fresh.create = true;
     made.boxA = {fresh};
@@ -121,7 +121,7 @@ TEST(RunReport, AnImageTypedInTheDiskMenu) {
   ASSERT_FALSE(original.empty());
 
   machine::MachineConfig config;
-  machine::MediumSpec box;
+  machine::MediumArg box;
   box.path = dir.Sub("box");
   config.boxA = {box};
   config.reportFile = dir.str() + "/report.json";

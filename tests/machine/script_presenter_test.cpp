@@ -55,9 +55,9 @@ class ScriptRun : public testing::Test {
   void SetUp() override {
     seen.clear();
     for (const char* name : {"disk1", "disk2"}) {
-      MediumSpec mediumSpec;
-      mediumSpec.path = dir.Sub(name);
-      config.boxA.push_back(mediumSpec);
+      MediumArg mediumArg;
+      mediumArg.path = dir.Sub(name);
+      config.boxA.push_back(mediumArg);
     }
     config.keysFile = dir.str() + "/keys.txt";
     config.screenFile = dir.str() + "/screen.txt";
@@ -167,7 +167,7 @@ TEST_F(ScriptRun, ExpectAfterTheLastKeyIsCheckedOnTheFinalScreen) {
 TEST(Presenter, WithoutKeysAndWithoutATerminalTheRunRefusesToStart) {
   TempDir dir;
   MachineConfig config;
-  MediumSpec a;
+  MediumArg a;
   a.path = dir.Sub("a");
   config.boxA = {a};
   int saved = dup(STDIN_FILENO);

@@ -17,7 +17,7 @@ namespace {
 
 using machine::Critical;
 using machine::Medium;
-using machine::MediumSpec;
+using machine::MediumArg;
 using testing_support::TempDir;
 
 // A floppy of the format holding README.TXT and SUB\DATA.BIN.
@@ -36,9 +36,9 @@ std::string WithoutBpb(std::string disk) {
 }
 
 std::shared_ptr<Medium> Open(const std::string& path, std::string* error) {
-  MediumSpec spec;
-  spec.path = path;
-  return machine::OpenFloppyMedium(spec, error);
+  MediumArg arg;
+  arg.path = path;
+  return machine::OpenFloppyMedium(arg, error);
 }
 
 void ExpectTheDisk(Medium& m) {

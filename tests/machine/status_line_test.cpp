@@ -81,10 +81,10 @@ TEST(StatusLine, GathersTheMachinesDrives) {
   TempDir dir;
   MachineConfig config;
   config.floppies = 2;
-  MediumSpec labelled;
+  MediumArg labelled;
   labelled.path = dir.Sub("prog");
   labelled.label = "PROGRAM";
-  MediumSpec plain;
+  MediumArg plain;
   plain.path = dir.Sub("spare");
   config.boxA = {labelled, plain};
   config.boxB = {plain};

@@ -59,12 +59,12 @@ TEST(TerminalDemo, Program) {
   if (!std::getenv("TARN_TERMINAL_DEMO")) GTEST_SKIP() << "the tmux tests run this inside tmux";
   TempDir dir;
   MachineConfig config;
-  MediumSpec a;
+  MediumArg a;
   a.path = dir.Sub("one");
   a.label = "DEMO";
   config.boxA = {a};
   if (std::getenv("TARN_DEMO_B")) {
-    MediumSpec b;
+    MediumArg b;
     b.path = dir.Sub("two");
     b.label = "SECOND";
     config.boxB = {b};

@@ -25,7 +25,7 @@ struct PrinterMachine {
                                 size_t memory) {
     hardDisk.Sub("TARN3");
     machine::MachineConfig c;
-    machine::MediumSpec floppy;
+    machine::MediumArg floppy;
     floppy.path = printerDisk.str();
     if (label) floppy.label = label;
     c.boxA.push_back(floppy);
