@@ -65,8 +65,7 @@ void Video::ScrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uin
   if (left > right || top > bottom) return;
   int height = bottom - top + 1;
   int n = (lines == 0 || lines >= height) ? height : lines;
-  // Page 0's cells only: the pages the scroll leaves alone are not reached.
-  uint8_t* cells = memory_.At(uint32_t(Segment()) << 4, size_t(kRows) * columns_ * 2);
+  uint8_t* cells = MutableCells();
   int width = right - left + 1;
   for (int row = top; row + n <= bottom; ++row)
     std::memmove(cells + (row * columns_ + left) * 2, cells + ((row + n) * columns_ + left) * 2,

@@ -20,8 +20,8 @@ namespace {
 
 constexpr uint64_t kMaxDosSize = 0xFFFFFFFFu;
 // A write at least this long starts a run worth holding back; shorter ones,
-// like a small file written whole, go straight to the host, but for the first
-// write of a file the writer thread will write out (BehindIn).
+// like a small file written whole, go straight to the host, except the first
+// write of a new file that the writer thread is to write out (BehindIn).
 constexpr uint64_t kMinHold = 32 * 1024;
 // The most a closed file may hold for the writer thread to take it.
 constexpr uint64_t kMaxBehind = 64 * 1024;

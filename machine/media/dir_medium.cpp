@@ -65,7 +65,7 @@ Status DirMedium::Init() {
 // a request needs it.
 Status DirMedium::Counted() {
   if (!space_ || counted_) return Status::Ok();
-  Status s = BehindAny() ? WaitBehind() : Status::Ok();
+  Status s = WaitIfBehind();
   if (!s.ok()) return s;
   uint64_t used = 0;
   s = Tally(root_->fd(), 0, &used);
@@ -96,10 +96,7 @@ Status DirMedium::Geometry(DiskGeometry* out) {
     return Status::Ok();
   }
   // The host's free space counts what the writer thread still has.
-  if (BehindAny()) {
-    Status s = WaitBehind();
-    if (!s.ok()) return s;
-  }
+  if (Status s = WaitIfBehind(); !s.ok()) return s;
   struct statvfs vfs {};
   if (::fstatvfs(root_->fd(), &vfs) != 0) return HostError(errno, HostOp::kLookup);
   uint64_t clusterBytes = uint64_t(kFixedSectorsPerCluster) * kSectorBytes;
@@ -116,10 +113,8 @@ Status DirMedium::List(const DosPath& dir, std::vector<DirEntry>* out) {
   Status s = WalkTo(dir, dir.size(), &index);
   if (!s.ok()) return s;
   // Files of the directory the writer thread still has show as written.
-  if (BehindIn(index->dev(), index->ino())) {
-    s = WaitBehind();
-    if (!s.ok()) return s;
-  }
+  s = WaitIfBehindIn(index->dev(), index->ino());
+  if (!s.ok()) return s;
   const std::vector<const HostEntry*>& entries = index->Sorted();
   std::vector<HostStat> looked = StatEntries(index->fd(), entries);
   out->reserve(entries.size());
@@ -142,10 +137,8 @@ Status DirMedium::Stat(const DosPath& path, DirEntry* out) {
   Status s = Lookup(path, &parent, &entry, &found);
   if (!s.ok()) return s;
   if (!found) return Status::Fail(DosError::kFileNotFound);
-  if (BehindIn(parent->dev(), parent->ino())) {
-    s = WaitBehind();
-    if (!s.ok()) return s;
-  }
+  s = WaitIfBehindIn(parent->dev(), parent->ino());
+  if (!s.ok()) return s;
   return StatEntry(parent->fd(), entry, out);
 }
 

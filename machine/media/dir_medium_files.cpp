@@ -140,10 +140,8 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
   if (found) {
     if (entry.isDir) return Status::Fail(DosError::kAccessDenied);
     // The writer thread's data would land after the truncation.
-    if (BehindIn(parent->dev(), parent->ino())) {
-      s = WaitBehind();
-      if (!s.ok()) return s;
-    }
+    s = WaitIfBehindIn(parent->dev(), parent->ino());
+    if (!s.ok()) return s;
     s = OpenFileEntry(*parent, entry, true, &fd, &st);
     if (!s.ok()) return s;
     if (IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);

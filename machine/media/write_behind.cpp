@@ -184,6 +184,12 @@ bool BehindIn(dev_t dev, ino_t ino) { return TheWriter().In(dev, ino); }
 
 bool BehindAny() { return TheWriter().Any(); }
 
+Status WaitIfBehind() { return BehindAny() ? WaitBehind() : Status::Ok(); }
+
+Status WaitIfBehindIn(dev_t dev, ino_t ino) {
+  return BehindIn(dev, ino) ? WaitBehind() : Status::Ok();
+}
+
 void HoldWriterForTests() {
   filesMade = kFilesBeforeThread;
   TheWriter().Hold();

@@ -46,6 +46,10 @@ Status WaitBehind();
 // True while a file of the host directory dev/ino waits to be written.
 bool BehindIn(dev_t dev, ino_t ino);
 bool BehindAny();
+// WaitBehind while the writer has any file, or one of the host directory
+// dev/ino; Ok at once otherwise.
+Status WaitIfBehind();
+Status WaitIfBehindIn(dev_t dev, ino_t ino);
 // For tests: every new small file goes to the writer, which takes none until
 // the next WaitBehind, so that what looks at a file before it is written shows.
 void HoldWriterForTests();
