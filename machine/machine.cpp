@@ -9,9 +9,9 @@
 
 #include "machine/clock.h"
 #include "machine/frontend/key_script_file.h"
-#include "machine/frontend/output_dirs.h"
 #include "machine/media/dir_file.h"
 #include "machine/media/open_medium.h"
+#include "machine/output_files.h"
 #include "machine/report/run_log.h"
 
 namespace machine {

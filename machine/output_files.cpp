@@ -1,4 +1,4 @@
-#include "machine/frontend/output_dirs.h"
+#include "machine/output_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +59,13 @@ bool MakeDirs(const std::string& path) {
   ::mkdir(path.c_str(), 0777);
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f && std::fclose(f) != 0) written = false;
+  return written;
 }
 
 }  // namespace machine

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <ctime>
 
-#include "machine/frontend/output_dirs.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/frontend/screen_html.h"
 #include "machine/frontend/screen_png.h"
+#include "machine/output_files.h"
 
 namespace machine {
 namespace {
@@ -145,10 +145,8 @@ void ScreenRecorder::WriteScreens(const Video& video, int number) {
 }
 
 void ScreenRecorder::Write(const std::string& path, const std::string& bytes) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  if (out && std::fclose(out) != 0) written = false;
-  if (!written && problem_.empty()) problem_ = "cannot write the screen file " + path;
+  if (!WriteWholeFile(path, bytes) && problem_.empty())
+    problem_ = "cannot write the screen file " + path;
 }
 
 }  // namespace machine

@@ -9,6 +9,7 @@
 
 #include "machine/clock.h"
 #include "machine/media/open_medium.h"
+#include "machine/output_files.h"
 #include "machine/report/run_log.h"
 #include "machine/report/sha256.h"
 
@@ -218,9 +219,7 @@ bool RunReport::Write(int status) const {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0;
   }
-  std::FILE* f = std::fopen(config_.reportFile.c_str(), "w");
-  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (f && std::fclose(f) != 0) ok = false;
+  bool ok = WriteWholeFile(config_.reportFile, text);
   if (!ok)
     std::fprintf(stderr, "tarninst: cannot write the report %s\n", config_.reportFile.c_str());
   return ok;

@@ -1,4 +1,4 @@
-#include "machine/frontend/output_dirs.h"
+#include "machine/output_files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
