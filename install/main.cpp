@@ -3,6 +3,7 @@
 
 #include "install/main_sequence.h"
 #include "machine/command_line.h"
+#include "machine/exit_status.h"
 #include "machine/machine.h"
 #include "machine/report/run_report.h"
 
@@ -19,12 +20,12 @@ int main(int argc, char** argv) {
   if (!cl.error.empty()) {
     std::fprintf(stderr, "tarninst: %s\nTry 'tarninst --help' for more information.\n",
                  cl.error.c_str());
-    return 64;
+    return machine::kExitBadSetup;
   }
   std::string reportError;
   if (!machine::CheckReportPath(cl.config.reportFile, &reportError)) {
     std::fprintf(stderr, "tarninst: %s\n", reportError.c_str());
-    return 64;
+    return machine::kExitBadSetup;
   }
   machine::RunReport report(cl.config);
   int status = machine::Run(cl.config, InstallerMain);

@@ -6,6 +6,7 @@
 
 #include "machine/bios/video.h"
 #include "machine/command_line_options.h"
+#include "machine/exit_status.h"
 
 namespace machine {
 namespace {
@@ -40,6 +41,10 @@ std::string HelpLabel(const Option& o) {
 std::string MakeUsage() {
   std::string text;
   for (const Option& o : OptionTable()) {
+    if (o.exitStatuses) {
+      text += std::string(ExitStatusHelp()) + "\n";
+      continue;
+    }
     if (!o.name) {
       text += std::string(o.help) + "\n";
       continue;

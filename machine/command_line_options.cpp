@@ -280,13 +280,9 @@ const Option kOptions[] = {
     {.help = "\n"
              "Environment:\n"
              "  NO_COLOR         set and not empty: no colours in the terminal, only bold,\n"
-             "                   underline and reverse video\n"
-             "\n"
-             "Exit status: 0 complete (or Ctrl-C), 1 Abort in the critical-error box,\n"
-             "2-5 the installer's abort classes, 64 bad command line or medium,\n"
-             "65 a failed expect, 70 internal error, 75 key script ran out,\n"
-             "129/143 an interactive run ended by SIGHUP/SIGTERM.\n"
-             "\n"
+             "                   underline and reverse video\n"},
+    {.exitStatuses = true},
+    {.help = "\n"
              "Machine keys: F12 or Ctrl-] disk menu, Ctrl-F4 or Ctrl-\\ next disks,\n"
              "Alt-F12 save the screen as tarninst-N.png and .txt."},
 };

@@ -34,6 +34,7 @@ struct Option {
   OptionHandler handler = nullptr;
   const char* alias = nullptr;  // a second name: "-h"
   char lastLetter = 0;
+  bool exitStatuses = false;  // the paragraph of exit statuses stands here
 };
 
 // Every option in --help order, with the paragraphs between them.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/clock.h"
+#include "machine/exit_status.h"
 #include "machine/frontend/key_script_file.h"
 #include "machine/media/dir_file.h"
 #include "machine/media/open_medium.h"
@@ -94,7 +95,7 @@ std::string StartProblem(Machine& m, const std::string& start) {
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "tarninst: %s\n", message.c_str());
   TheRunLog().Message(message);
-  return 64;
+  return kExitBadSetup;
 }
 
 }  // namespace
@@ -135,12 +136,12 @@ int Run(const MachineConfig& config, int (*program)(int argc, char** argv)) {
   } catch (const ProgramExit& e) {
     status = e.status;
   } catch (const std::exception& e) {
-    status = 70;
+    status = kExitInternal;
     internal = std::string("internal error: ") + e.what();
   }
   // What DOS took as written reaches the host whatever ended the run.
   bool lost = !SettleClosedFiles().ok() || LostClosedFileData();
-  if (lost && status == 0) status = 70;
+  if (lost && status == kExitComplete) status = kExitInternal;
   m->presenter->Finish(status);
   for (const std::string& problem :
        {internal, std::string(lost ? "the data of a closed file could not be written" : "")}) {
@@ -148,7 +149,7 @@ int Run(const MachineConfig& config, int (*program)(int argc, char** argv)) {
     std::fprintf(stderr, "tarninst: %s\n", problem.c_str());
     TheRunLog().Message(problem);
   }
-  if (!internal.empty()) return 70;
+  if (!internal.empty()) return kExitInternal;
   return m->presenter->Outcome(status);
 }
 

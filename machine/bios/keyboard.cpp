@@ -1,5 +1,6 @@
 #include "machine/bios/keyboard.h"
 
+#include "machine/exit_status.h"
 #include "machine/frontend/presenter.h"
 #include "machine/media/dir_file.h"
 #include "machine/program_exit.h"
@@ -12,7 +13,7 @@ uint16_t Keyboard::ReadKey() {
   bool waited = false;
   // A presenter brings a key or ends the run; without one no key can come.
   while (buffer_.empty()) {
-    if (!presenter_) Terminate(75);
+    if (!presenter_) Terminate(kExitKeysExhausted);
     waited = true;
     waiting_ = true;
     // Whatever the user may look at on the host while the program waits is written.

@@ -6,6 +6,7 @@
 #include "machine/bios/keyboard.h"
 #include "machine/config.h"
 #include "machine/drives.h"
+#include "machine/exit_status.h"
 #include "machine/frontend/presenter.h"
 #include "machine/memory.h"
 #include "machine/program_exit.h"
@@ -32,7 +33,7 @@ DosKernel::DosKernel(Memory& memory, DriveTable& drives, Keyboard& keyboard,
 DosKernel::~DosKernel() {
   // DOS closes a program's files when it ends.
   for (auto& f : files_)
-    if (f) f->file->Close();
+    if (f) f->file->Close().Ignore();
 }
 
 bool DosKernel::SetStartDirectory(const std::string& dosPath) {
@@ -78,7 +79,7 @@ Status DosKernel::OnDrive(char letter, bool write, const MediumOp& op, const Med
     uint8_t ah = write ? 0x01 : 0x00;
     uint8_t al = uint8_t(letter - 'A');
     uint8_t action = critical_ ? critical_(ah, al, uint16_t(s.critical)) : kAbort;
-    if (action != kRetry) Terminate(1);
+    if (action != kRetry) Terminate(kExitCriticalAbort);
   }
 }
 
@@ -198,8 +199,9 @@ bool DosKernel::MakeDir(std::string_view text) {
 bool DosKernel::GetCurrentDir(int drive, char* buf64) {
   char letter = LetterOf(drive);
   if (!letter) return Fail(DosError::kInvalidDrive);
-  // 47h reads DOS's own record; it checks a changed disk only when one is in the drive.
-  if (std::shared_ptr<Medium> m = drives_.MediumIn(letter)) CheckCwd(letter, *m);
+  // 47h reads DOS's own record; it checks a changed disk only when one is in the
+  // drive, and a disk that cannot be read leaves the record as it was.
+  if (std::shared_ptr<Medium> m = drives_.MediumIn(letter)) CheckCwd(letter, *m).Ignore();
   std::string dir = JoinDosPath(StateOf(letter).cwd);
   size_t n = std::min(dir.size(), kMaxCurrentDir);
   std::memcpy(buf64, dir.data(), n);

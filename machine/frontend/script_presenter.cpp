@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "machine/exit_status.h"
 #include "machine/frontend/key_script_file.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/machine.h"
@@ -133,13 +134,13 @@ void ScriptPresenter::WaitForKey() {
           // The screen follows the message, for a log to show what was there.
           std::string shown = ScreenText(machine_.video, false);
           if (!shown.empty() && shown.back() == '\n') shown.pop_back();
-          Fail(65, name_ + ":" + std::to_string(a.line) + ": the screen does not show \"" + a.text +
-                       "\"\n" + shown);
+          Fail(kExitExpectFailed, name_ + ":" + std::to_string(a.line) +
+                                      ": the screen does not show \"" + a.text + "\"\n" + shown);
         }
         break;
     }
   }
-  Fail(75, name_ + ": the key script ran out while the program waits for a key");
+  Fail(kExitKeysExhausted, name_ + ": the key script ran out while the program waits for a key");
 }
 
 void ScriptPresenter::KeyDelay() {

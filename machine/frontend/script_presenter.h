@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/exit_status.h"
 #include "machine/frontend/key_script.h"
 #include "machine/frontend/live_screen.h"
 #include "machine/frontend/presenter.h"
@@ -25,7 +26,7 @@ class ScriptPresenter : public Presenter {
   void WaitForKey() override;
   void Tick() override;
   void Finish(int status) override;
-  int Outcome(int status) override { return finalExpectFailed_ ? 65 : status; }
+  int Outcome(int status) override { return finalExpectFailed_ ? kExitExpectFailed : status; }
 
  private:
   ScriptPresenter(Machine& machine, std::string name, std::vector<KeyAction> actions);

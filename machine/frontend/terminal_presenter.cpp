@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "machine/exit_status.h"
 #include "machine/frontend/disk_dialogs.h"
 #include "machine/frontend/disk_menu.h"
 #include "machine/frontend/screen_file.h"
@@ -83,7 +84,7 @@ struct TerminalPresenter::Impl {
     int sig = terminal_signals::Termination();
     if (!sig) sig = SIGHUP;
     TheRunLog().Message(std::string("ended by ") + (sig == SIGTERM ? "SIGTERM" : "SIGHUP"));
-    Terminate(128 + sig);
+    Terminate(kExitSignalBase + sig);
   }
 
   // One key event: typed into the BIOS buffer, or the machine's own; true

@@ -103,7 +103,7 @@ DirFile::DirFile(DirFile&& o) noexcept
 DirFile::~DirFile() {
   if (!fd_.valid()) return;
   if (!closed_) StampFromClock();
-  Finish();
+  Finish().Ignore();
 }
 
 // A fixed machine clock, not the host's, dates what this handle wrote, as of its close.

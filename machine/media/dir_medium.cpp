@@ -313,7 +313,8 @@ Status DirMedium::Tally(int dirFd, int depth, uint64_t* clusters) const {
       UniqueFd sub;
       struct stat st {};
       if (depth < kMaxDepth && OpenHostEntry(dirFd, e, O_RDONLY, &sub, &st).ok())
-        Tally(sub.get(), depth + 1, clusters);
+        // A subdirectory that cannot be read counts what was read of it.
+        Tally(sub.get(), depth + 1, clusters).Ignore();
       else
         *clusters += space_->DirClusters(0);
     } else {

@@ -37,8 +37,10 @@ enum class Critical : uint8_t {
 };
 
 // What a medium operation came to: success, a DOS error the caller sees, or a
-// hardware error that DOS first puts to the critical-error handler.
-struct Status {
+// hardware error that DOS first puts to the critical-error handler. A result
+// nobody looks at is a lost failure, so one can be dropped only by saying so
+// (Ignore).
+struct [[nodiscard]] Status {
   DosError error = DosError::kNone;
   int critical = -1;  // a Critical code, or -1
 
@@ -47,6 +49,8 @@ struct Status {
   static Status Ok() { return {}; }
   static Status Fail(DosError e) { return {e, -1}; }
   static Status Hard(Critical c) { return {DosError::kNone, int(c)}; }
+  // Drops the result where no one can be told of a failure, or it cannot matter.
+  void Ignore() const {}
 };
 
 }  // namespace machine

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/clock.h"
+#include "machine/exit_status.h"
 #include "machine/media/open_medium.h"
 #include "machine/output_files.h"
 #include "machine/report/run_log.h"
@@ -75,7 +76,8 @@ bool Describe(Medium& medium, const DosPath& path, Json* out) {
     hash.Update(buf.data(), got);
     pos += got;
   }
-  file->Close();
+  // Opened only to read: closing it writes nothing.
+  file->Close().Ignore();
   (*out)["size"] = e.size;
   (*out)["date"] = DateText(e.date);
   (*out)["time"] = TimeText(e.time);
@@ -127,23 +129,7 @@ bool CheckReportPath(const std::string& path, std::string* error) {
 }
 
 std::string OutcomeOf(int status) {
-  switch (status) {
-    case 0:
-      return TheRunLog().end() == RunLog::End::kAborted ? "user-abort" : "complete";
-    case 1:
-      return "critical-abort";
-    case 64:
-      return "bad-setup";
-    case 65:
-      return "expect-failed";
-    case 70:
-      return "internal-error";
-    case 75:
-      return "keys-exhausted";
-    default:
-      // 128 and a signal's number: SIGTERM or SIGHUP ended an interactive run.
-      return status > 128 ? "terminated" : "installer-abort";
-  }
+  return std::string(OutcomeOfStatus(status, TheRunLog().end() == RunLog::End::kAborted));
 }
 
 RunReport::RunReport(const MachineConfig& config) : config_(config) {

@@ -101,7 +101,7 @@ TEST(FatImage, WritesReachTheFileAtOnce) {
   std::string back;
   ASSERT_TRUE(fat_test::ReadFile(*reader, {"SUB", "LIVE.TXT"}, &back).ok());
   EXPECT_EQ(back, data);
-  f->Close();
+  EXPECT_TRUE(f->Close().ok());
 }
 
 TEST(FatImage, AnImageOnlyReadKeepsItsBytesAndMtime) {
@@ -112,7 +112,7 @@ TEST(FatImage, AnImageOnlyReadKeepsItsBytesAndMtime) {
   {
     std::shared_ptr<Medium> m = Open(path);
     fat_test::WriteFile(*m, {"A.TXT"}, "alpha");
-    m->SetLabel("SOURCE");
+    ASSERT_TRUE(m->SetLabel("SOURCE").ok());
   }
   struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);

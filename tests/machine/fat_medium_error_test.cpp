@@ -99,8 +99,8 @@ TEST(FatMedium, PathAndAccessErrors) {
 TEST(FatMedium, WriteProtectedDiskRaisesTheErrorAndKeepsItsBytes) {
   fat_test::MemoryMedium rw = Fresh("360K");
   WriteFile(*rw.medium, {"A.TXT"}, "alpha");
-  rw.medium->MakeDir({"DIR"});
-  rw.medium->SetLabel("SOURCE");
+  ASSERT_TRUE(rw.medium->MakeDir({"DIR"}).ok());
+  ASSERT_TRUE(rw.medium->SetLabel("SOURCE").ok());
   std::vector<uint8_t> before = rw.device->bytes();
 
   fat_test::MemoryMedium m = fat_test::Mount(before, true);
@@ -133,7 +133,7 @@ std::vector<uint8_t> DamageFixture() {
   fat_test::MemoryMedium m = Fresh("1.44M");
   WriteFile(*m.medium, {"DATA.BIN"}, Pattern(1536, 1));
   WriteFile(*m.medium, {"B.BIN"}, Pattern(512, 2));
-  m.medium->MakeDir({"SUB"});
+  EXPECT_TRUE(m.medium->MakeDir({"SUB"}).ok());
   WriteFile(*m.medium, {"SUB", "X"}, "x");
   return m.device->bytes();
 }
@@ -177,9 +177,10 @@ TEST(FatMedium, DamageMetLaterReadsAsADiskErrorAndWritesStayInside) {
     if (c.read.ok()) {
       EXPECT_EQ(back, Pattern(1536, 1).substr(0, back.size()));
     }
+    // Whether a damaged image takes them or not, it must not grow past its size.
     uint32_t put = 0;
-    Append(*m.medium, {"DATA.BIN"}, Pattern(3000, 9), &put);
-    Append(*m.medium, {"B.BIN"}, Pattern(3000, 9), &put);
+    Append(*m.medium, {"DATA.BIN"}, Pattern(3000, 9), &put).Ignore();
+    Append(*m.medium, {"B.BIN"}, Pattern(3000, 9), &put).Ignore();
     EXPECT_LE(m.device->bytes().size(), std::max<size_t>(size, 2880 * 512));
   }
 }

@@ -23,7 +23,7 @@ using machine::Status;
 
 uint32_t FreeClusters(Medium& m) {
   machine::DiskGeometry g;
-  m.Geometry(&g);
+  EXPECT_TRUE(m.Geometry(&g).ok());
   return g.freeClusters;
 }
 

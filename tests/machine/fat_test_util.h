@@ -55,9 +55,10 @@ inline uint32_t WriteFile(machine::Medium& m, const machine::DosPath& path, cons
   std::unique_ptr<machine::MediumFile> f;
   if (!m.Create(path, attr, &f).ok()) return 0;
   uint32_t put = 0;
-  f->Write(0, reinterpret_cast<const uint8_t*>(data.data()), uint32_t(data.size()), &put);
-  f->Close();
-  return put;
+  machine::Status written =
+      f->Write(0, reinterpret_cast<const uint8_t*>(data.data()), uint32_t(data.size()), &put);
+  machine::Status closed = f->Close();
+  return written.ok() && closed.ok() ? put : 0;
 }
 
 inline machine::Status ReadFile(machine::Medium& m, const machine::DosPath& path,

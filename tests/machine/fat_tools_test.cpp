@@ -306,21 +306,23 @@ TEST(FatTools, ACrashAtAnyWriteLeavesARepairableImage) {
     fat_test::WriteFile(*base, {"KEEP.BIN"}, keep);
     fat_test::WriteFile(*base, {"OLD.BIN"}, Pattern(8000, 12));
     const std::vector<uint8_t> start = baseDevice->bytes();
+    // A session that a crash stops part-way: each step may fail once writes stop.
     auto session = [](Medium& m) {
-      m.SetLabel("TARN1");
-      m.MakeDir({"SUB"});
+      m.SetLabel("TARN1").Ignore();
+      m.MakeDir({"SUB"}).Ignore();
       std::unique_ptr<MediumFile> f;
       if (m.Create({"SUB", "A.BIN"}, 0, &f).ok()) {
         std::string data = Pattern(5000, 13);
         uint32_t put = 0;
         for (uint32_t at = 0; at < 5000; at += 2000)
           f->Write(at, reinterpret_cast<const uint8_t*>(data.data()) + at,
-                   std::min<uint32_t>(2000, 5000 - at), &put);
-        f->SetTime(kDate, kTime);
-        f->Close();
+                   std::min<uint32_t>(2000, 5000 - at), &put)
+              .Ignore();
+        f->SetTime(kDate, kTime).Ignore();
+        f->Close().Ignore();
       }
       fat_test::WriteFile(m, {"OLD.BIN"}, Pattern(3000, 14));
-      AppendCycle(m, {"KEEP.BIN"}, "");
+      AppendCycle(m, {"KEEP.BIN"}, "").Ignore();
     };
     machine::MemoryDevice* wholeDevice = nullptr;
     std::shared_ptr<Medium> whole = mount(start, &wholeDevice);

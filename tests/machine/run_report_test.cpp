@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "machine/exit_status.h"
 #include "machine/frontend/disk_menu.h"
 #include "machine/report/run_log.h"
 #include "machine/report/sha256.h"
@@ -59,7 +60,9 @@ TEST(RunReport, OutcomesTellApartWhatTheStatusCannot) {
       {"bad medium", 64, machine::RunLog::End::kUnknown, "bad-setup"},
       {"expect", 65, machine::RunLog::End::kUnknown, "expect-failed"},
       {"emulation fault", 70, machine::RunLog::End::kUnknown, "internal-error"},
+      {"an output file", 74, machine::RunLog::End::kComplete, "output-failed"},
       {"script ran out", 75, machine::RunLog::End::kUnknown, "keys-exhausted"},
+      {"SIGINT", 130, machine::RunLog::End::kUnknown, "terminated"},
       {"SIGHUP", 129, machine::RunLog::End::kUnknown, "terminated"},
       {"SIGTERM", 143, machine::RunLog::End::kUnknown, "terminated"},
   };
@@ -69,6 +72,12 @@ TEST(RunReport, OutcomesTellApartWhatTheStatusCannot) {
     if (c.end == machine::RunLog::End::kComplete) machine::TheRunLog().Completed();
     if (c.end == machine::RunLog::End::kAborted) machine::TheRunLog().Aborted(c.status, "text");
     EXPECT_EQ(machine::OutcomeOf(c.status), c.outcome);
+    // --help names every status the report tells apart.
+    std::string help(machine::ExitStatusHelp());
+    std::string shown = c.status >= 128                  ? "128+N"
+                        : c.status >= 2 && c.status <= 5 ? "2-5"
+                                                         : std::to_string(c.status);
+    EXPECT_NE(help.find(shown + " "), std::string::npos) << help;
   }
 }
 

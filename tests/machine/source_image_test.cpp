@@ -23,7 +23,7 @@ using testing_support::TempDir;
 // A floppy of the format holding README.TXT and SUB\DATA.BIN.
 std::string DiskOf(const char* format) {
   fat_test::MemoryMedium m = fat_test::Fresh(format);
-  m.medium->MakeDir({"SUB"});
+  EXPECT_TRUE(m.medium->MakeDir({"SUB"}).ok());
   fat_test::WriteFile(*m.medium, {"README.TXT"}, "Read me.\r\n");
   fat_test::WriteFile(*m.medium, {"SUB", "DATA.BIN"}, fat_test::Pattern(30000, 9));
   return std::string(m.device->bytes().begin(), m.device->bytes().end());

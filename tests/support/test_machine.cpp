@@ -1,5 +1,7 @@
 #include "support/test_machine.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -41,7 +43,7 @@ void TempDir::Write(const std::string& name, const std::string& bytes) const {
 std::string TempDir::Read(const std::string& name) const {
   // Small files DOS closed reach the host on the writer thread; a look from
   // outside the machine waits for them as any look through it does.
-  machine::WaitBehind();
+  EXPECT_TRUE(machine::WaitBehind().ok());
   std::ifstream in(path_ / name, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
