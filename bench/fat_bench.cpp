@@ -87,7 +87,7 @@ double RunMachine(const machine::MachineConfig& config, const char* from, const 
   auto start = Clock::now();
   {
     testing_support::ProgramRig rig(config);
-    rig.m().presenter = std::make_unique<QuietPresenter>();
+    rig.m().Attach(std::make_unique<QuietPresenter>());
     rig.StartIn(from);
     rig.StartScreen();
     rig.Destination(to);

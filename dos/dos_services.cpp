@@ -100,7 +100,7 @@ bool DosInputStatus() { return Dos().InputStatus(); }
 void DosExit(uint8_t code) { Dos().Exit(code); }
 
 void DosGetDate(uint16_t* year, uint8_t* month, uint8_t* day, uint8_t* weekday) {
-  machine::ClockTime t = machine::ClockNow();
+  machine::ClockTime t = machine::Current().clock().Now();
   *year = uint16_t(t.year);
   *month = uint8_t(t.month);
   *day = uint8_t(t.day);
@@ -108,7 +108,7 @@ void DosGetDate(uint16_t* year, uint8_t* month, uint8_t* day, uint8_t* weekday) 
 }
 
 void DosGetTime(uint8_t* hour, uint8_t* minute, uint8_t* second, uint8_t* hundredths) {
-  machine::ClockTime t = machine::ClockNow();
+  machine::ClockTime t = machine::Current().clock().Now();
   *hour = uint8_t(t.hour);
   *minute = uint8_t(t.minute);
   *second = uint8_t(t.second);

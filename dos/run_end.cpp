@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "machine/report/run_log.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -12,9 +12,9 @@ constexpr size_t kMaxMessage = 200;
 
 }  // namespace
 
-void NoteRunComplete() { machine::TheRunLog().Completed(); }
+void NoteRunComplete() { machine::Current().log().Completed(); }
 
 void NoteRunAborted(int errorClass, const char* message) {
   std::string text = message ? std::string(message, strnlen(message, kMaxMessage)) : std::string();
-  machine::TheRunLog().Aborted(errorClass, text);
+  machine::Current().log().Aborted(errorClass, text);
 }

@@ -27,8 +27,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarninst: %s\n", reportError.c_str());
     return machine::kExitBadSetup;
   }
-  machine::RunReport report(cl.config);
-  int status = machine::Run(cl.config, InstallerMain);
-  report.Write(status);
-  return status;
+  return machine::Run(cl.config, InstallerMain);
 }

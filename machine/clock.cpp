@@ -12,8 +12,6 @@ namespace {
 constexpr int kFirstYear = 1980;
 constexpr int kLastYear = 2107;
 
-std::optional<ClockTime> fixedMoment;
-
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int DaysIn(int year, int month) {
@@ -85,11 +83,8 @@ std::optional<ClockTime> ClockFromEpoch(std::string_view text) {
   return FromTm(tm, 0);
 }
 
-void SetFixedClock(std::optional<ClockTime> moment) { fixedMoment = moment; }
-bool ClockFixed() { return fixedMoment.has_value(); }
-
-ClockTime ClockNow() {
-  if (fixedMoment) return *fixedMoment;
+ClockTime MachineClock::Now() const {
+  if (fixed_) return *fixed_;
   struct timeval tv {};
   ::gettimeofday(&tv, nullptr);
   std::time_t now = tv.tv_sec;
@@ -100,8 +95,8 @@ ClockTime ClockNow() {
   return t;
 }
 
-bool SetClockFor(const std::optional<std::string>& clockText, const char* sourceDateEpoch,
-                 std::string* error) {
+bool MachineClock::SetFor(const std::optional<std::string>& clockText, const char* sourceDateEpoch,
+                          std::string* error) {
   if (clockText) {
     std::optional<ClockTime> t = ParseClockText(*clockText);
     if (!t) {
@@ -109,7 +104,7 @@ bool SetClockFor(const std::optional<std::string>& clockText, const char* source
           "--clock takes a local time like \"1993-06-01 09:30:00\", not \"" + *clockText + "\"";
       return false;
     }
-    SetFixedClock(t);
+    fixed_ = t;
     return true;
   }
   if (sourceDateEpoch && *sourceDateEpoch) {
@@ -119,11 +114,16 @@ bool SetClockFor(const std::optional<std::string>& clockText, const char* source
                "\"";
       return false;
     }
-    SetFixedClock(t);
+    fixed_ = t;
     return true;
   }
-  SetFixedClock(std::nullopt);
+  fixed_.reset();
   return true;
+}
+
+const MachineClock& HostClock() {
+  static const MachineClock host;
+  return host;
 }
 
 void PackDosStamp(const ClockTime& t, uint16_t* date, uint16_t* time) {

@@ -28,15 +28,27 @@ std::optional<ClockTime> ClockFromEpoch(std::string_view text);
 
 // The machine's clock, which everything derived from time reads: fixed at one
 // moment for the whole run, or the host's local time.
-void SetFixedClock(std::optional<ClockTime> moment);
-bool ClockFixed();
-ClockTime ClockNow();
+class MachineClock {
+ public:
+  // The host's local time.
+  MachineClock() = default;
+  explicit MachineClock(std::optional<ClockTime> fixed) : fixed_(fixed) {}
 
-// Sets the clock as a run asks: --clock, else SOURCE_DATE_EPOCH when set,
-// else the host clock. False with *error for a SOURCE_DATE_EPOCH that is no
-// time the machine can hold.
-bool SetClockFor(const std::optional<std::string>& clockText, const char* sourceDateEpoch,
-                 std::string* error);
+  // The clock a run asks for: --clock, else SOURCE_DATE_EPOCH when set, else
+  // the host clock. False with *error for a text that is no time the machine
+  // can hold.
+  bool SetFor(const std::optional<std::string>& clockText, const char* sourceDateEpoch,
+              std::string* error);
+
+  bool Fixed() const { return fixed_.has_value(); }
+  ClockTime Now() const;
+
+ private:
+  std::optional<ClockTime> fixed_;
+};
+
+// The host's clock, for media opened outside a run (tools, tests).
+const MachineClock& HostClock();
 
 // A moment in a directory entry's packed date and time (2-second steps).
 void PackDosStamp(const ClockTime& t, uint16_t* date, uint16_t* time);

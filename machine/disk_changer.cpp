@@ -123,19 +123,19 @@ std::string WantedDiskText(const DiskRequest& request) {
 void AnnounceWantedDisk(Machine& machine, const DiskRequest& request) {
   machine.wantedDisk = request;
   if (request.kind == DiskWant::kNone) {
-    TheRunLog().PromptEnded();
+    machine.log().PromptEnded();
     return;
   }
   std::string shown = WantedDiskText(request);
-  TheRunLog().PromptStarted(request.drive, shown.substr(0, shown.rfind(" in ")),
-                            request.kind == DiskWant::kLabel ? request.label : std::string());
+  machine.log().PromptStarted(request.drive, shown.substr(0, shown.rfind(" in ")),
+                              request.kind == DiskWant::kLabel ? request.label : std::string());
   if (!machine.config.autoDisks) return;
   FloppyDrive* drive = machine.drives.Floppy(request.drive);
   if (!drive) return;
   int index = FindWantedMedium(*drive, machine.dos, request);
   if (index >= 0 && index != drive->inDrive) {
     machine.drives.Insert(request.drive, index);
-    TheRunLog().DiskChanged(request.drive, DiskHow::kAuto);
+    machine.log().DiskChanged(request.drive, DiskHow::kAuto);
   }
 }
 

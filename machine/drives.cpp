@@ -1,5 +1,8 @@
 #include "machine/drives.h"
 
+#include "machine/media/open_medium.h"
+#include "machine/report/run_log.h"
+
 namespace machine {
 
 int DriveTable::Slot(char letter) {
@@ -13,16 +16,53 @@ char DriveTable::Physical(char letter) const {
   return s < 0 ? 0 : char('A' + s);
 }
 
+void DriveTable::JoinRun(std::shared_ptr<MediaRun> run, RunLog* log) {
+  run_ = std::move(run);
+  log_ = log;
+}
+
+void DriveTable::Index(Medium& medium, char letter) {
+  if (log_ && medium.LogIndex() < 0) medium.SetLogIndex(log_->MediumAdded(letter));
+}
+
 void DriveTable::AddFloppy(char letter, FloppyDrive drive) {
   int s = Slot(letter);
   if (s < 0 || s > 1) return;
+  for (BoxMedium& b : drive.box) Index(*b.medium, letter);
   floppy_[s] = std::move(drive);
   hasFloppy_[s] = true;
 }
 
 void DriveTable::AddFixed(char letter, std::shared_ptr<Medium> medium) {
   int s = Slot(letter);
-  if (s >= 2) fixed_[s] = std::move(medium);
+  if (s < 2) return;
+  Index(*medium, letter);
+  fixed_[s] = std::move(medium);
+}
+
+int DriveTable::OpenIntoBox(char letter, const MediumArg& arg, std::string* error) {
+  FloppyDrive* f = Floppy(letter);
+  if (!f) {
+    *error = std::string("drive ") + letter + ": is not a floppy drive";
+    return -1;
+  }
+  std::shared_ptr<Medium> medium = OpenFloppyMedium(arg, run_, error);
+  if (!medium) return -1;
+  Index(*medium, Physical(letter));
+  f->box.push_back({arg, std::move(medium)});
+  return int(f->box.size()) - 1;
+}
+
+bool DriveTable::OpenFixed(char letter, const MediumArg& arg, std::string* error) {
+  std::shared_ptr<Medium> medium = OpenFixedMedium(arg, run_, error);
+  if (!medium) return false;
+  AddFixed(letter, std::move(medium));
+  return true;
+}
+
+void DriveTable::Clear() {
+  for (FloppyDrive& f : floppy_) f = FloppyDrive();
+  for (std::shared_ptr<Medium>& m : fixed_) m.reset();
 }
 
 bool DriveTable::Exists(char letter) const {

@@ -9,6 +9,9 @@
 
 namespace machine {
 
+struct MediaRun;
+class RunLog;
+
 // A medium of a floppy drive's box: its settings from the command line and the opened medium.
 struct BoxMedium {
   MediumArg mediumArg;
@@ -27,8 +30,20 @@ class DriveTable {
  public:
   DriveTable() = default;
 
+  // The run the drives belong to: media opened for them join it, and its log
+  // gives each one its index. Without one (tests) media keep no index.
+  void JoinRun(std::shared_ptr<MediaRun> run, RunLog* log);
+  const std::shared_ptr<MediaRun>& Run() const { return run_; }
+  RunLog* Log() const { return log_; }
+
   void AddFloppy(char letter, FloppyDrive drive);
   void AddFixed(char letter, std::shared_ptr<Medium> medium);
+  // Opens a medium of the run into the box of a floppy drive: its place in the
+  // box, or -1 with *error naming the medium.
+  int OpenIntoBox(char letter, const MediumArg& arg, std::string* error);
+  bool OpenFixed(char letter, const MediumArg& arg, std::string* error);
+  // Lets every medium go, as the run ends.
+  void Clear();
   void SetPhantomB(bool phantom) { phantomB_ = phantom; }
 
   // A letter DOS knows as a drive (A: and B: always, fixed drives as configured).
@@ -53,6 +68,10 @@ class DriveTable {
   static int Slot(char letter);
   char Physical(char letter) const;
 
+  void Index(Medium& medium, char letter);
+
+  std::shared_ptr<MediaRun> run_;
+  RunLog* log_ = nullptr;
   FloppyDrive floppy_[2];
   bool hasFloppy_[2] = {false, false};
   bool phantomB_ = false;

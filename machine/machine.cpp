@@ -1,36 +1,29 @@
 #include "machine/machine.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
-#include "machine/clock.h"
+#include "machine/dos/dos_path.h"
 #include "machine/exit_status.h"
 #include "machine/frontend/key_script_file.h"
-#include "machine/media/dir_file.h"
-#include "machine/media/open_medium.h"
 #include "machine/output_files.h"
-#include "machine/report/run_log.h"
+#include "machine/report/run_report.h"
+#include "machine/run_signals.h"
 
 namespace machine {
 namespace {
 
-Machine* current = nullptr;
-
-FloppyDrive OpenBox(const std::vector<MediumArg>& mediumArgs) {
-  FloppyDrive drive;
-  for (const MediumArg& mediumArg : mediumArgs) {
-    std::string error;
-    std::shared_ptr<Medium> medium = OpenFloppyMedium(mediumArg, &error);
-    if (!medium) throw SetupError(error);
-    drive.box.push_back({mediumArg, std::move(medium)});
-  }
-  drive.inDrive = drive.box.empty() ? -1 : 0;
-  return drive;
-}
+// The bridge from the installer's services to the machine that runs them;
+// each thread may run a machine of its own.
+thread_local Machine* current = nullptr;
 
 // The program's directory under DOS: its path without the file name.
 std::string DirectoryOf(const std::string& path) {
@@ -42,33 +35,73 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-Machine::Machine(const MachineConfig& cfg)
+Machine::Machine(const MachineConfig& cfg, bool openMedia)
     : config(cfg),
+      run_(cfg),
+      memory(&run_.media->buffers),
       heap(cfg.heap),
       video(memory, cfg.display, cfg.mode),
-      keyboard(presenter),
-      dos(memory, drives, keyboard, config, presenter) {
-  TheRunLog().Reset(config.floppies, !config.reportFile.empty());
-  // New images take their serial numbers from the clock, so it is set first.
-  std::string clockError;
-  if (!SetClockFor(config.clock, std::getenv("SOURCE_DATE_EPOCH"), &clockError))
-    throw SetupError(clockError);
-  drives.AddFloppy('A', OpenBox(config.boxA));
-  if (config.floppies >= 2) drives.AddFloppy('B', OpenBox(config.boxB));
+      dos(memory, drives, keyboard, config, &run_.log) {
+  drives.JoinRun(run_.media, &run_.log);
+  // Whatever the user may look at on the host while the program waits is written.
+  keyboard.SetWaitHook([this] { run_.media->pending.SettleQuietly(); });
+  setupProblem_ = run_.problem;
+  if (openMedia && setupProblem_.empty()) OpenMedia(&setupProblem_);
+}
+
+bool Machine::OpenMedia(std::string* error) {
+  auto openBox = [&](char letter, const std::vector<MediumArg>& args) {
+    drives.AddFloppy(letter, FloppyDrive());
+    for (const MediumArg& arg : args) {
+      if (drives.OpenIntoBox(letter, arg, error) < 0) return false;
+      if (arg.create) madeImages_.push_back(arg.path);
+    }
+    FloppyDrive* f = drives.Floppy(letter);
+    f->inDrive = f->box.empty() ? -1 : 0;
+    return true;
+  };
+  if (!openBox('A', config.boxA)) return false;
+  if (config.floppies >= 2 && !openBox('B', config.boxB)) return false;
   drives.SetPhantomB(config.floppies < 2);
   for (const FixedDriveArg& f : config.fixed) {
-    std::string error;
     MediumArg arg = f.medium;
     arg.path = f.dir;
-    std::shared_ptr<Medium> medium = OpenFixedMedium(arg, &error);
-    if (!medium) throw SetupError(error);
-    drives.AddFixed(f.letter, std::move(medium));
+    if (!drives.OpenFixed(f.letter, arg, error)) return false;
+    if (arg.create) madeImages_.push_back(arg.path);
   }
+  return true;
 }
 
 Machine::~Machine() {
-  TheRunLog().MachineEnds(*this);
+  End();
   if (current == this) current = nullptr;
+}
+
+void Machine::Attach(std::unique_ptr<Presenter> presenter) {
+  presenter_ = std::move(presenter);
+  keyboard.SetKeySource(presenter_.get());
+  dos.SetObserver(presenter_.get());
+}
+
+void Machine::End() {
+  if (ended_) return;
+  ended_ = true;
+  dos.EndProgram(false);
+  PendingWrites& pending = run_.media->pending;
+  pending.SettleFinally();
+  for (const WriteFault& f : pending.Faults())
+    run_.log.WriteFault(f.medium, f.dosPath, std::strerror(f.err ? f.err : EIO));
+  for (UnwrittenFile& u : pending.Unwritten())
+    run_.log.FileUnwritten(u.medium, std::move(u.dosPath), std::move(u.reason));
+  // A run refused before it started reports the media it was given.
+  if (presenter_) run_.log.MachineEnds(*this);
+  drives.Clear();
+}
+
+void Machine::RemoveMadeImages() {
+  End();
+  for (const std::string& path : madeImages_) ::unlink(path.c_str());
+  madeImages_.clear();
 }
 
 Machine& Current() {
@@ -76,6 +109,7 @@ Machine& Current() {
   return *current;
 }
 void SetCurrent(Machine* m) { current = m; }
+Machine* RunningMachine() { return current; }
 
 void Terminate(int status) { throw ProgramExit{status}; }
 
@@ -92,65 +126,119 @@ std::string StartProblem(Machine& m, const std::string& start) {
   return "cannot start in " + start + ": no such drive or directory";
 }
 
-int Refuse(const std::string& message) {
-  std::fprintf(stderr, "tarninst: %s\n", message.c_str());
-  TheRunLog().Message(message);
-  return kExitBadSetup;
+// What stands in the way of the run; empty when it can go.
+std::string Prepare(Machine& m, std::vector<std::string>* screensMade) {
+  const MachineConfig& config = m.config;
+  std::string error;
+  if (!m.SetupProblem().empty()) return m.SetupProblem();
+  // A key script that could block or never end is refused before any medium is made.
+  if (!config.keysFile.empty() && !CheckKeyScriptFile(config.keysFile, &error)) return error;
+  if (!m.OpenMedia(&error)) return error;
+  std::string start = config.cwd.empty() ? DirectoryOf(config.startPath) : config.cwd;
+  std::string problem = StartProblem(m, start);
+  if (!problem.empty()) return problem;
+  if (!config.screensDir.empty()) *screensMade = MissingDirs(config.screensDir);
+  std::unique_ptr<Presenter> presenter = MakePresenter(m, &error);
+  if (!presenter) return error;
+  m.Attach(std::move(presenter));
+  return "";
+}
+
+void Say(Machine& m, const std::string& problem) {
+  std::fprintf(stderr, "tarninst: %s\n", problem.c_str());
+  m.log().Message(problem);
+}
+
+// Runs the program to its end, whatever ends it; the status it ended with.
+int RunProgram(Machine& m, int (*program)(int argc, char** argv), std::string* internal) {
+  // DOS 2 hands a program no path of its own.
+  std::string argv0 = m.config.dosMajor >= 3 ? m.config.startPath : std::string();
+  std::vector<char> arg0(argv0.begin(), argv0.end());
+  arg0.push_back('\0');
+  char* argv[] = {arg0.data(), nullptr};
+  try {
+    // A signal that came while the machine was made ends the run before it starts.
+    if (int sig = run_signals::Ending()) {
+      m.log().Message(std::string("ended by ") + run_signals::Name(sig));
+      return kExitSignalBase + sig;
+    }
+    int status = program(1, argv);
+    // A program returning from main ends as DOS ends it: its files closed.
+    m.dos.EndProgram(true);
+    return status;
+  } catch (const ProgramExit& e) {
+    return e.status;
+  } catch (const std::bad_alloc&) {
+    *internal = "internal error: out of host memory";
+  } catch (const std::exception& e) {
+    *internal = std::string("internal error: ") + e.what();
+  }
+  return kExitInternal;
+}
+
+// The status of a run whose machine was built: the program's, told apart by
+// what its end left behind.
+int RunMachine(Machine& m, int (*program)(int argc, char** argv)) {
+  std::vector<std::string> screensMade;
+  std::string problem;
+  try {
+    problem = Prepare(m, &screensMade);
+  } catch (const std::bad_alloc&) {
+    problem = "internal error: out of host memory while the machine was made";
+  }
+  if (!problem.empty()) {
+    RemoveDirs(screensMade);
+    m.RemoveMadeImages();
+    Say(m, problem);
+    return problem.rfind("internal error", 0) == 0 ? kExitInternal : kExitBadSetup;
+  }
+  std::string internal;
+  int status = RunProgram(m, program, &internal);
+  m.End();
+  // A signal while the run finished ends it as terminated all the same.
+  if (int sig = run_signals::Ending(); sig && status < kExitSignalBase) {
+    status = kExitSignalBase + sig;
+    m.log().Message(std::string("ended by ") + run_signals::Name(sig));
+  }
+  // A completed run that could not bring a file to the host whole did not
+  // complete: nobody was there to answer the write fault.
+  if (!m.log().unwritten().empty() && status == kExitComplete &&
+      m.log().end() != RunLog::End::kAborted) {
+    const RunLog::Unwritten& u = m.log().unwritten().front();
+    problem = std::string(1, u.drive) + ":\\" + JoinDosPath(u.path) +
+              " was not written whole: " + u.reason;
+    status = kExitCriticalAbort;
+  }
+  m.presenter()->Finish(status);
+  for (const std::string& p : {internal, problem})
+    if (!p.empty()) Say(m, p);
+  if (!internal.empty()) return kExitInternal;
+  return m.presenter()->Outcome(status);
 }
 
 }  // namespace
 
 int Run(const MachineConfig& config, int (*program)(int argc, char** argv)) {
-  std::string error;
-  // A key script that could block or never end is refused before any medium is made.
-  if (!config.keysFile.empty() && !CheckKeyScriptFile(config.keysFile, &error))
-    return Refuse(error);
-  std::unique_ptr<Machine> m;
+  run_signals::Install(!config.keysFile.empty());
+  int status = kExitInternal;
+  RunReport report(config);
   try {
-    m = std::make_unique<Machine>(config);
-  } catch (const SetupError& e) {
-    return Refuse(e.what());
-  }
-  current = m.get();
-  std::string start = config.cwd.empty() ? DirectoryOf(config.startPath) : config.cwd;
-  std::string problem = StartProblem(*m, start);
-  if (!problem.empty()) return Refuse(problem);
-  std::vector<std::string> screensMade;
-  if (!config.screensDir.empty()) screensMade = MissingDirs(config.screensDir);
-  m->presenter = MakePresenter(*m, &error);
-  if (!m->presenter) {
-    RemoveDirs(screensMade);
-    return Refuse(error);
-  }
-
-  // DOS 2 hands a program no path of its own.
-  std::string argv0 = config.dosMajor >= 3 ? config.startPath : std::string();
-  std::vector<char> arg0(argv0.begin(), argv0.end());
-  arg0.push_back('\0');
-  char* argv[] = {arg0.data(), nullptr};
-
-  int status = 0;
-  std::string internal;
-  try {
-    status = program(1, argv);
-  } catch (const ProgramExit& e) {
-    status = e.status;
-  } catch (const std::exception& e) {
-    status = kExitInternal;
-    internal = std::string("internal error: ") + e.what();
-  }
-  // What DOS took as written reaches the host whatever ended the run.
-  bool lost = !SettleClosedFiles().ok() || LostClosedFileData();
-  if (lost && status == kExitComplete) status = kExitInternal;
-  m->presenter->Finish(status);
-  for (const std::string& problem :
-       {internal, std::string(lost ? "the data of a closed file could not be written" : "")}) {
-    if (problem.empty()) continue;
+    Machine m(config, false);
+    current = &m;
+    status = RunMachine(m, program);
+    m.End();
+    if (!report.Write(m.log(), status) && status == kExitComplete) status = kExitOutputFailed;
+  } catch (const std::bad_alloc&) {
+    // Even the machine could not be had: the report tells the media given.
+    const std::string problem = "internal error: out of host memory";
     std::fprintf(stderr, "tarninst: %s\n", problem.c_str());
-    TheRunLog().Message(problem);
+    RunLog log(config.floppies, false);
+    log.Message(problem);
+    status = kExitInternal;
+    report.Write(log, status);
   }
-  if (!internal.empty()) return kExitInternal;
-  return m->presenter->Outcome(status);
+  run_signals::Restore();
+  return status;
 }
 
 }  // namespace machine

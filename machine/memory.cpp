@@ -29,7 +29,8 @@ static_assert((Memory::kSize - kVideoStart) % 4096 == 0, "the memory ends on a p
 #ifdef TARN_ADDRESS_SANITIZER
 
 // A heap block, so that the sanitizer catches a store past either end.
-Memory::Memory() : map_(std::calloc(kSize, 1)), bytes_(static_cast<uint8_t*>(map_)) {
+Memory::Memory(HostBuffers* buffers)
+    : buffers_(buffers), map_(std::calloc(kSize, 1)), bytes_(static_cast<uint8_t*>(map_)) {
   if (!bytes_) std::abort();
 }
 
@@ -55,7 +56,7 @@ constexpr size_t kMapBytes = 2 * kHugePage + Memory::kSize;
 // must; past its end nothing can be reached. The part of the huge page below
 // the memory serves as host buffers (host_buffers.h), which then need the
 // mapping for the rest of the process.
-Memory::Memory() {
+Memory::Memory(HostBuffers* buffers) : buffers_(buffers) {
   map_ = mmap(nullptr, kMapBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (map_ == MAP_FAILED) std::abort();
   uintptr_t boundary = (reinterpret_cast<uintptr_t>(map_) + 2 * kHugePage - 1) & ~(kHugePage - 1);
@@ -73,7 +74,7 @@ Memory::~Memory() {
 void Memory::AdviseBlock() {
   uint8_t* page = bytes_ + kVideoStart - kHugePage;
   madvise(page, kHugePage, MADV_HUGEPAGE);
-  if (OfferHostBufferRegion(page, size_t(bytes_ - page))) lent_ = true;
+  if (buffers_ && buffers_->OfferRegion(page, size_t(bytes_ - page))) lent_ = true;
 }
 
 #endif

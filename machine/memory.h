@@ -7,6 +7,8 @@
 
 namespace machine {
 
+class HostBuffers;
+
 // The first megabyte and the 64 KB above it, as a real-mode CPU can address
 // them: the DOS memory block and text video memory (B000h and B800h) lie here.
 class Memory {
@@ -16,7 +18,9 @@ class Memory {
   static constexpr uint16_t kBlockEndSegment = 0xA000;
   static constexpr uint32_t kMaxBlockBytes = (uint32_t(kBlockEndSegment) - kBlockSegment) << 4;
 
-  Memory();
+  // buffers, when given, takes the part of the memory's huge page below it
+  // (AdviseBlock); it must not go before the memory's mapping, which then stays.
+  explicit Memory(HostBuffers* buffers = nullptr);
   ~Memory();
   Memory(const Memory&) = delete;
   Memory& operator=(const Memory&) = delete;
@@ -43,6 +47,7 @@ class Memory {
   // Fills the pages of the pending fill that linear..linear+len reaches.
   void FillPending(uint32_t linear, size_t len);
 
+  [[maybe_unused]] HostBuffers* buffers_;
   void* map_;
   uint8_t* bytes_;
   // The pending fill: its range, its pattern and, bit n, whether its page n is

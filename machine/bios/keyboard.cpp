@@ -1,8 +1,6 @@
 #include "machine/bios/keyboard.h"
 
 #include "machine/exit_status.h"
-#include "machine/frontend/presenter.h"
-#include "machine/media/dir_file.h"
 #include "machine/program_exit.h"
 
 namespace machine {
@@ -11,14 +9,13 @@ uint16_t Keyboard::ReadKey() {
   bool peeked = peeked_;
   peeked_ = false;
   bool waited = false;
-  // A presenter brings a key or ends the run; without one no key can come.
+  // A source brings a key or ends the run; without one no key can come.
   while (buffer_.empty()) {
-    if (!presenter_) Terminate(kExitKeysExhausted);
+    if (!source_) Terminate(kExitKeysExhausted);
     waited = true;
+    if (waitHook_) waitHook_();
     waiting_ = true;
-    // Whatever the user may look at on the host while the program waits is written.
-    SettleClosedFilesOrRemember();
-    presenter_->WaitForKey();
+    source_->WaitForKey();
     waiting_ = false;
   }
   uint16_t k = buffer_.front();
@@ -37,7 +34,7 @@ bool Keyboard::KeyWaiting(uint16_t* key) {
 
 void Keyboard::Type(uint16_t key) {
   if (buffer_.size() >= kBufferKeys) {
-    if (presenter_) presenter_->Beep();
+    if (source_) source_->Beep();
     return;
   }
   buffer_.push_back(key);

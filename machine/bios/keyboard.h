@@ -3,21 +3,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
+#include <functional>
+
+#include "machine/bios/key_source.h"
 
 namespace machine {
 
-class Presenter;
-
 // The BIOS keyboard (INT 16h) and the break flag that Ctrl-Break (INT 1Bh) sets.
-// Keys come from the presenter: the terminal or a key script.
+// Keys come from the key source the machine attaches: the terminal or a key script.
 class Keyboard {
  public:
   // The BIOS buffer holds 15 keys; one more is refused with a beep.
   static constexpr size_t kBufferKeys = 15;
 
-  // presenter is the machine's, which is set once the machine runs.
-  explicit Keyboard(const std::unique_ptr<Presenter>& presenter) : presenter_(presenter) {}
+  Keyboard() = default;
+
+  // The source ReadKey waits on; without one no key can come, and a wait ends
+  // the run as a key script that ran out does.
+  void SetKeySource(KeySource* source) { source_ = source; }
+  // Runs before every wait for the source: the machine settles what the user
+  // may look at on the host meanwhile.
+  void SetWaitHook(std::function<void()> hook) { waitHook_ = std::move(hook); }
 
   // Hears what a key script would have to type to replay the run.
   class Listener {
@@ -37,7 +43,7 @@ class Keyboard {
   // AH=01h: the key waiting in the buffer, without taking it.
   bool KeyWaiting(uint16_t* key);
 
-  // A key typed into the BIOS buffer (the presenters do this).
+  // A key typed into the BIOS buffer (the key sources do this).
   void Type(uint16_t key);
   // Ctrl-Break as the BIOS keyboard interrupt handles it: the buffer is
   // emptied, INT 1Bh runs, and 0000h goes into the buffer.
@@ -52,12 +58,13 @@ class Keyboard {
   }
 
  private:
-  const std::unique_ptr<Presenter>& presenter_;
+  KeySource* source_ = nullptr;
+  std::function<void()> waitHook_;
   std::deque<uint16_t> buffer_;
   bool breakPending_ = false;
   Listener* listener_ = nullptr;
   bool peeked_ = false;   // the program saw the first key waiting
-  bool waiting_ = false;  // inside the presenter's wait for a key
+  bool waiting_ = false;  // inside the source's wait for a key
 };
 
 }  // namespace machine

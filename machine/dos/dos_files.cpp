@@ -54,9 +54,9 @@ int DosKernel::Open(std::string_view name, int mode) {
       },
       nullptr, &medium);
   if (!Succeeded(s)) return -1;
-  const Medium* opened = medium.get();
+  int opened = medium->LogIndex();
   int h = Install(p.drive, std::move(medium), std::move(file), access);
-  if (access != 0) TheRunLog().HandleOpened(h, p.drive, opened, std::move(path), false);
+  if (access != 0 && log_) log_->HandleOpened(h, p.drive, opened, std::move(path), false);
   return h;
 }
 
@@ -85,9 +85,9 @@ int DosKernel::Create(std::string_view name, uint8_t attr) {
       },
       nullptr, &medium);
   if (!Succeeded(s)) return -1;
-  const Medium* made = medium.get();
+  int made = medium->LogIndex();
   int h = Install(p.drive, std::move(medium), std::move(file), 2);
-  TheRunLog().HandleOpened(h, p.drive, made, std::move(path), true);
+  if (log_) log_->HandleOpened(h, p.drive, made, std::move(path), true);
   return h;
 }
 
@@ -106,7 +106,7 @@ bool DosKernel::Close(int handle) {
   done->file.reset();
   done->medium.reset();
   freeFile_ = std::move(done);
-  TheRunLog().HandleClosed(handle);
+  if (log_) log_->HandleClosed(handle);
   return Succeeded(s);
 }
 
@@ -134,7 +134,7 @@ int32_t DosKernel::Write(int handle, const uint8_t* src, uint16_t count) {
       f->letter, true, [&](Medium&) { return f->file->Write(f->pos, src, count, &put); },
       f->medium.get());
   if (!Succeeded(s)) return -1;
-  if (put > 0 || count == 0) TheRunLog().HandleWritten(handle);
+  if ((put > 0 || count == 0) && log_) log_->HandleWritten(handle);
   f->pos += put;
   bytesWritten_ += put;
   return int32_t(put);

@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "machine/bios/keyboard.h"
+#include "machine/bios/screen_observer.h"
 #include "machine/config.h"
 #include "machine/drives.h"
 #include "machine/exit_status.h"
-#include "machine/frontend/presenter.h"
 #include "machine/memory.h"
 #include "machine/program_exit.h"
+#include "machine/report/run_log.h"
 
 namespace machine {
 namespace {
@@ -23,17 +24,44 @@ uint16_t Cap16(uint32_t v) { return uint16_t(std::min<uint32_t>(v, 0xFFFF)); }
 }  // namespace
 
 DosKernel::DosKernel(Memory& memory, DriveTable& drives, Keyboard& keyboard,
-                     const MachineConfig& config, const std::unique_ptr<Presenter>& presenter)
-    : memory_(memory),
-      drives_(drives),
-      keyboard_(keyboard),
-      config_(config),
-      presenter_(presenter) {}
+                     const MachineConfig& config, RunLog* log)
+    : memory_(memory), drives_(drives), keyboard_(keyboard), config_(config), log_(log) {}
 
+// A kernel the machine did not end (a test's) still closes what is open.
 DosKernel::~DosKernel() {
-  // DOS closes a program's files when it ends.
   for (auto& f : files_)
     if (f) f->file->Close().Ignore();
+}
+
+// Called again after an Abort in the box ended the first call, it closes what
+// that one left open.
+void DosKernel::EndProgram(bool handlerMayAnswer) {
+  if (!handlerMayAnswer) critical_ = nullptr;
+  for (int h = kFirstFileHandle; h < kMaxHandles; ++h) {
+    if (!files_[h]) continue;
+    if (log_) log_->OpenAtEnd(h);
+    // Without a handler to answer, what cannot be written is the log's to tell.
+    if (handlerMayAnswer && Close(h)) continue;
+    if (files_[h]) files_[h]->file->Close().Ignore();
+    files_[h].reset();
+  }
+  if (!handlerMayAnswer) return;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (!drives_.Exists(letter) || (letter == 'B' && drives_.Floppy('B') == drives_.Floppy('A')))
+      continue;
+    Medium* m = drives_.MediumPtr(letter);
+    if (!m) continue;
+    // A write to the disk's hardware, not through DOS to a file: it leaves
+    // no mark of a written disk.
+    settling_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{settling_};
+    OnDrive(
+        letter, true, [](Medium& medium) { return medium.Settle(); }, m)
+        .Ignore();
+  }
 }
 
 bool DosKernel::SetStartDirectory(const std::string& dosPath) {
@@ -67,11 +95,11 @@ Status DosKernel::OnDrive(char letter, bool write, const MediumOp& op, const Med
         Medium& m;
         ~Call() { m.EndCall(); }
       } call{*m};
-      m->BeginCall();
-      s = op(*m);
+      s = m->BeginCall();
+      if (s.ok()) s = op(*m);
     }
     if (!s.hard()) {
-      if (write && s.ok()) NoteWrite(m);
+      if (write && s.ok() && !settling_) NoteWrite(m);
       if (used) *used = drives_.MediumIn(letter);
       return s;
     }
@@ -273,11 +301,11 @@ void DosKernel::CheckBreak() {
 
 void DosKernel::CharOut(uint8_t ch) {
   CheckBreak();
-  if (ch == kBell && presenter_) presenter_->Beep();
+  if (ch == kBell && observer_) observer_->Beep();
 }
 
 void DosKernel::DirectOut(uint8_t ch) {
-  if (ch == kBell && presenter_) presenter_->Beep();
+  if (ch == kBell && observer_) observer_->Beep();
 }
 
 bool DosKernel::InputStatus() {
@@ -286,10 +314,14 @@ bool DosKernel::InputStatus() {
   return keyboard_.KeyWaiting(&key);
 }
 
-void DosKernel::Exit(uint8_t code) { Terminate(code); }
+// DOS closes the files of a program that ends, and so writes what they held.
+void DosKernel::Exit(uint8_t code) {
+  EndProgram(true);
+  Terminate(code);
+}
 
 void DosKernel::Progress() {
-  if (presenter_) presenter_->Tick();
+  if (observer_) observer_->Tick();
 }
 
 }  // namespace machine

@@ -19,7 +19,8 @@ namespace machine {
 class DriveTable;
 class Keyboard;
 class Memory;
-class Presenter;
+class RunLog;
+class ScreenObserver;
 struct MachineConfig;
 
 // INT 24h: gets AH, AL and DI, returns the action in AL (1 retry, 2 abort).
@@ -48,12 +49,21 @@ class DosKernel {
   static constexpr int kFirstFileHandle = 5;  // 0-4: the standard devices
   static constexpr int kSearchSlots = 16;
 
-  // presenter is the machine's, which is set once the machine runs.
+  // log hears of the files written through DOS; null gathers none.
   DosKernel(Memory& memory, DriveTable& drives, Keyboard& keyboard, const MachineConfig& config,
-            const std::unique_ptr<Presenter>& presenter);
+            RunLog* log = nullptr);
   ~DosKernel();
   DosKernel(const DosKernel&) = delete;
   DosKernel& operator=(const DosKernel&) = delete;
+
+  // What hears of the work done and rings the bell: the front end, once attached.
+  void SetObserver(ScreenObserver* observer) { observer_ = observer; }
+
+  // The program ends (4Ch, or the machine ending it): DOS closes its files,
+  // and what they wrote reaches the host, a failure put to the critical-error
+  // handler while the program's own is there to answer it. A handle still
+  // open is told to the log as open at the end.
+  void EndProgram(bool handlerMayAnswer);
 
   // Makes a DOS path ("A:\INSTALL") the current drive and directory at start.
   // False for a drive that does not exist, an empty drive or a missing directory.
@@ -187,7 +197,9 @@ class DosKernel {
   DriveTable& drives_;
   Keyboard& keyboard_;
   const MachineConfig& config_;
-  const std::unique_ptr<Presenter>& presenter_;
+  RunLog* log_;
+  ScreenObserver* observer_ = nullptr;
+  bool settling_ = false;  // the program's end settles its disks
   uint64_t bytesWritten_ = 0;
   uint64_t writeCalls_ = 0;
   std::unordered_map<const Medium*, uint64_t> lastWrite_;

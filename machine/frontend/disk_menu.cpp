@@ -80,14 +80,14 @@ bool ApplyDiskMenuItem(DriveTable& drives, char letter, const DiskMenuItem& item
   switch (item.kind) {
     case DiskMenuItem::Kind::kInsert:
       if (drives.Insert(letter, item.index)) {
-        TheRunLog().DiskChanged(letter, DiskHow::kUser);
+        drives.Log()->DiskChanged(letter, DiskHow::kUser);
         return true;
       }
       *error = "no such medium in the box";
       return false;
     case DiskMenuItem::Kind::kEject:
       drives.Eject(letter);
-      TheRunLog().DiskChanged(letter, DiskHow::kUser);
+      drives.Log()->DiskChanged(letter, DiskHow::kUser);
       return true;
     case DiskMenuItem::Kind::kNewDisk:
       break;
@@ -102,12 +102,11 @@ bool ApplyDiskMenuItem(DriveTable& drives, char letter, const DiskMenuItem& item
   std::string dir = f->box.empty() ? "." : DirectoryOf(f->box.front().mediumArg.path);
   mediumArg.create = true;
   mediumArg.path = FreeImagePath(dir);
-  std::shared_ptr<Medium> medium = OpenFloppyMedium(mediumArg, error);
-  if (!medium) return false;
-  f->box.push_back({mediumArg, std::move(medium)});
-  f->inDrive = int(f->box.size()) - 1;
-  TheRunLog().MediumMade(mediumArg.path);
-  TheRunLog().DiskChanged(letter, DiskHow::kUser);
+  int index = drives.OpenIntoBox(letter, mediumArg, error);
+  if (index < 0) return false;
+  f->inDrive = index;
+  drives.Log()->MediumMade(mediumArg.path);
+  drives.Log()->DiskChanged(letter, DiskHow::kUser);
   return true;
 }
 
@@ -128,7 +127,7 @@ bool InsertPathMedium(DriveTable& drives, char letter, const std::string& typed,
   for (size_t i = 0; i < f->box.size(); ++i) {
     if (f->box[i].mediumArg.path != path) continue;
     if (!drives.Insert(letter, int(i))) return false;
-    TheRunLog().DiskChanged(letter, DiskHow::kUser);
+    drives.Log()->DiskChanged(letter, DiskHow::kUser);
     return true;
   }
   struct stat st {};
@@ -145,12 +144,11 @@ bool InsertPathMedium(DriveTable& drives, char letter, const std::string& typed,
   mediumArg.format = NewDiskFormat(drives, letter);
   // The report tells whether the run changed the image.
   std::string hashBefore = S_ISREG(st.st_mode) ? Sha256OfFile(path) : std::string();
-  std::shared_ptr<Medium> medium = OpenFloppyMedium(mediumArg, error);
-  if (!medium) return false;
-  f->box.push_back({mediumArg, std::move(medium)});
-  f->inDrive = int(f->box.size()) - 1;
-  TheRunLog().MediumTyped(mediumArg.path, std::move(hashBefore));
-  TheRunLog().DiskChanged(letter, DiskHow::kUser);
+  int index = drives.OpenIntoBox(letter, mediumArg, error);
+  if (index < 0) return false;
+  f->inDrive = index;
+  drives.Log()->MediumTyped(mediumArg.path, std::move(hashBefore));
+  drives.Log()->DiskChanged(letter, DiskHow::kUser);
   return true;
 }
 
@@ -160,7 +158,7 @@ void CycleMedia(DriveTable& drives) {
     int n = f ? int(f->box.size()) : 0;
     if (n < 2) continue;
     drives.Insert(letter, f->inDrive < 0 ? 0 : (f->inDrive + 1) % n);
-    TheRunLog().DiskChanged(letter, DiskHow::kUser);
+    drives.Log()->DiskChanged(letter, DiskHow::kUser);
   }
 }
 

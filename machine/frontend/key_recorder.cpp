@@ -159,10 +159,10 @@ void KeyRecorder::DiskChanged(char drive, DiskHow how) {
     return;
   }
   const MediumArg& arg = f->box[size_t(f->inDrive)].mediumArg;
-  if (TheRunLog().MadeInRun(arg.path))
+  if (machine_.log().MadeInRun(arg.path))
     Line("# a new disk of the disk menu: give -" + std::string(1, drive) + " " + arg.path +
          " to replay");
-  else if (TheRunLog().TypedInRun(arg.path))
+  else if (machine_.log().TypedInRun(arg.path))
     Line("# a disk put in by its path in the disk menu: give -" + std::string(1, drive) + " " +
          arg.path + " to replay");
   Line(std::string("insert ") + drive + ": " + MediumName(*f, f->inDrive));
@@ -175,12 +175,12 @@ RecordingPresenter::RecordingPresenter(Machine& machine, std::unique_ptr<Present
     : machine_(machine), inner_(std::move(inner)), recorder_(std::move(recorder)) {
   machine_.keyboard.SetListener(recorder_.get());
   KeyRecorder* r = recorder_.get();
-  TheRunLog().SetDiskListener([r](char drive, DiskHow how) { r->DiskChanged(drive, how); });
+  machine_.log().SetDiskListener([r](char drive, DiskHow how) { r->DiskChanged(drive, how); });
 }
 
 RecordingPresenter::~RecordingPresenter() {
   machine_.keyboard.SetListener(nullptr);
-  TheRunLog().SetDiskListener(nullptr);
+  machine_.log().SetDiskListener(nullptr);
 }
 
 void RecordingPresenter::Finish(int status) {

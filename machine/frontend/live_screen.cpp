@@ -8,6 +8,7 @@
 
 #include "machine/frontend/status_line.h"
 #include "machine/machine.h"
+#include "machine/run_signals.h"
 
 namespace machine {
 namespace {
@@ -15,8 +16,11 @@ namespace {
 constexpr auto kDrawInterval = std::chrono::milliseconds(50);
 constexpr char kEnter[] = "\033[?1049h\033[?25l\033[0m\033[2J";
 constexpr char kLeave[] = "\033[0m\033[?25h\033[?1049l";
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGTERM, SIGHUP and SIGINT end the run as they end every run
+// (run_signals.h); a second one, or SIGQUIT, puts the terminal back and dies.
+constexpr int kSignals[] = {SIGQUIT};
 
+// A handler reaches only static storage; the terminal is the process's.
 termios savedModes;
 volatile sig_atomic_t haveSavedModes = 0;
 volatile sig_atomic_t drawing = 0;
@@ -36,10 +40,14 @@ void Restore() {
   if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
 }
 
-// The terminal back as the shell had it, then the signal's own ending.
-void OnSignal(int sig) {
+void RestoreIfDrawing() {
   if (drawing) Restore();
   drawing = 0;
+}
+
+// The terminal back as the shell had it, then the signal's own ending.
+void OnSignal(int sig) {
+  RestoreIfDrawing();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
@@ -73,6 +81,7 @@ bool LiveScreen::Start(bool colour, std::string* error) {
     sigaction(kSignals[i], &sa, &previous[i]);
   }
   drawing = 1;
+  run_signals::SetLastWords(RestoreIfDrawing);
   active_ = true;
   WriteAll(kEnter, sizeof kEnter - 1);
   return true;
@@ -93,6 +102,7 @@ void LiveScreen::Stop() {
   if (!active_) return;
   active_ = false;
   drawing = 0;
+  run_signals::SetLastWords(nullptr);
   Restore();
   haveSavedModes = 0;
   for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)

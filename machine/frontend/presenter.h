@@ -4,24 +4,21 @@
 #include <memory>
 #include <string>
 
+#include "machine/bios/key_source.h"
+#include "machine/bios/screen_observer.h"
+
 namespace machine {
 
 class Machine;
 class Video;
 
 // How the PC's screen and keyboard meet the outside world: an interactive
-// terminal, or a key script with screen files for unattended runs.
-class Presenter {
+// terminal, or a key script with screen files for unattended runs. It is the
+// keyboard's key source and the console's observer.
+class Presenter : public KeySource, public ScreenObserver {
  public:
-  virtual ~Presenter() = default;
-
-  // The program waits for a key and the BIOS buffer is empty: bring the next
-  // key into it (Keyboard::Type or RaiseBreak). May end the run (ProgramExit).
-  virtual void WaitForKey() = 0;
-  // The machine did work; a presenter may redraw now and then (progress).
-  virtual void Tick() {}
-  // The beep (DOS output of 07h).
-  virtual void Beep() {}
+  // The bell, from the keyboard or from DOS.
+  void Beep() override {}
   // The run ends with this status: write the final screen, restore the terminal.
   virtual void Finish(int status) = 0;
   // The status the run ends with, given the program's, once Finish has run: an

@@ -11,6 +11,7 @@
 #include "machine/frontend/screen_file.h"
 #include "machine/machine.h"
 #include "machine/report/run_log.h"
+#include "machine/run_signals.h"
 #include "machine/text.h"
 
 namespace machine {
@@ -99,11 +100,19 @@ bool ScriptPresenter::Check(std::string* error) {
 void ScriptPresenter::Fail(int status, const std::string& message) {
   // Said at the end, below the final screen that a terminal is left with.
   failure_ = message;
-  TheRunLog().Message(message);
+  machine_.log().Message(message);
   Terminate(status);
 }
 
+void ScriptPresenter::CheckEnding() {
+  int sig = run_signals::Ending();
+  if (!sig) return;
+  machine_.log().Message(std::string("ended by ") + run_signals::Name(sig));
+  Terminate(kExitSignalBase + sig);
+}
+
 void ScriptPresenter::WaitForKey() {
+  CheckEnding();
   const MachineConfig& config = machine_.config;
   std::string status = config.show || !config.recordFile.empty() ? StatusLineNow(machine_) : "";
   recorder_.AtKeyWait(machine_.video, status);
@@ -123,11 +132,11 @@ void ScriptPresenter::WaitForKey() {
         return;
       case KeyAction::Kind::kInsert:
         machine_.drives.Insert(a.drive, medium);
-        TheRunLog().DiskChanged(a.drive, DiskHow::kScript);
+        machine_.log().DiskChanged(a.drive, DiskHow::kScript);
         break;
       case KeyAction::Kind::kEject:
         machine_.drives.Eject(a.drive);
-        TheRunLog().DiskChanged(a.drive, DiskHow::kScript);
+        machine_.log().DiskChanged(a.drive, DiskHow::kScript);
         break;
       case KeyAction::Kind::kExpect:
         if (ScreenText(machine_.video, false).find(a.text) == std::string::npos) {
@@ -143,9 +152,17 @@ void ScriptPresenter::WaitForKey() {
   Fail(kExitKeysExhausted, name_ + ": the key script ran out while the program waits for a key");
 }
 
+// The delay is slept in short steps, so that a signal ends it soon.
 void ScriptPresenter::KeyDelay() {
-  if (machine_.config.keyDelayMs > 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(machine_.config.keyDelayMs));
+  auto until =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(machine_.config.keyDelayMs);
+  while (std::chrono::steady_clock::now() < until) {
+    CheckEnding();
+    auto left = until - std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
+  }
+  CheckEnding();
 }
 
 void ScriptPresenter::StopShowing() {
@@ -155,6 +172,7 @@ void ScriptPresenter::StopShowing() {
 }
 
 void ScriptPresenter::Tick() {
+  CheckEnding();
   if (live_.Due()) live_.Draw(machine_.video, StatusLineNow(machine_));
 }
 
@@ -170,8 +188,8 @@ void ScriptPresenter::Finish(int) {
         ScreenText(machine_.video, false).find(a.text) == std::string::npos) {
       std::fprintf(stderr, "tarninst: %s:%d: the final screen does not show \"%s\"\n",
                    name_.c_str(), a.line, a.text.c_str());
-      TheRunLog().Message(name_ + ":" + std::to_string(a.line) +
-                          ": the final screen does not show \"" + a.text + "\"");
+      machine_.log().Message(name_ + ":" + std::to_string(a.line) +
+                             ": the final screen does not show \"" + a.text + "\"");
       finalExpectFailed_ = true;
     }
   }

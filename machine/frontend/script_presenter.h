@@ -34,6 +34,8 @@ class ScriptPresenter : public Presenter {
   int ResolveMedium(const KeyAction& a, std::string* error) const;
   bool Check(std::string* error);
   [[noreturn]] void Fail(int status, const std::string& message);
+  // A signal asking the run to end ends it here.
+  void CheckEnding();
   void KeyDelay();
   void StopShowing();
 

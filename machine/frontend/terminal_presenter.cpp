@@ -18,6 +18,7 @@
 #include "machine/frontend/terminal_signals.h"
 #include "machine/machine.h"
 #include "machine/report/run_log.h"
+#include "machine/run_signals.h"
 
 namespace machine {
 namespace {
@@ -83,7 +84,7 @@ struct TerminalPresenter::Impl {
   [[noreturn]] void End() {
     int sig = terminal_signals::Termination();
     if (!sig) sig = SIGHUP;
-    TheRunLog().Message(std::string("ended by ") + (sig == SIGTERM ? "SIGTERM" : "SIGHUP"));
+    machine.log().Message(std::string("ended by ") + run_signals::Name(sig));
     Terminate(kExitSignalBase + sig);
   }
 

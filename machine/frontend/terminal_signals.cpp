@@ -7,22 +7,22 @@
 #include <csignal>
 #include <cstring>
 
+#include "machine/run_signals.h"
+
 namespace machine::terminal_signals {
 namespace {
 
+// A handler reaches only static storage; the terminal is the process's.
 volatile sig_atomic_t breakRequested = 0;
 volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t termination = 0;
 volatile sig_atomic_t screenUp = 0;
 char resetSequence[256];
 size_t resetLength = 0;
 termios shellModes;
 bool haveShellModes = false;
 
-constexpr int kEnding[] = {SIGTERM, SIGHUP};
 constexpr int kFatal[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-constexpr int kOwn[] = {SIGINT,  SIGWINCH, SIGTERM, SIGHUP, SIGQUIT,
-                        SIGSEGV, SIGABRT,  SIGBUS,  SIGFPE};
+constexpr int kOwn[] = {SIGINT, SIGWINCH, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 struct sigaction previous[sizeof kOwn / sizeof kOwn[0]];
 
 // Ctrl-Break: the terminal is in raw mode, so SIGINT comes only from outside.
@@ -44,12 +44,6 @@ void OnFatal(int sig) {
   std::raise(sig);
 }
 
-// The first asks the run to end; a second, when the run does not, ends it now.
-void OnEnding(int sig) {
-  if (termination) OnFatal(sig);
-  termination = sig;
-}
-
 void Handle(int sig, void (*handler)(int)) {
   struct sigaction sa {};
   sa.sa_handler = handler;
@@ -65,12 +59,12 @@ void Install(const std::string& reset) {
   haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
   breakRequested = 0;
   resized = 0;
-  termination = 0;
   for (size_t i = 0; i < sizeof kOwn / sizeof kOwn[0]; ++i)
     sigaction(kOwn[i], nullptr, &previous[i]);
   Handle(SIGINT, OnInterrupt);
   Handle(SIGWINCH, OnResize);
-  for (int sig : kEnding) Handle(sig, OnEnding);
+  // A second SIGTERM or SIGHUP ends the process at once, the terminal put back first.
+  run_signals::SetLastWords(PutTerminalBack);
   for (size_t i = 0; i < sizeof kOwn / sizeof kOwn[0]; ++i) {
     int sig = kOwn[i];
     if (std::find(std::begin(kFatal), std::end(kFatal), sig) == std::end(kFatal)) continue;
@@ -81,6 +75,7 @@ void Install(const std::string& reset) {
 }
 
 void Restore() {
+  run_signals::SetLastWords(nullptr);
   for (size_t i = 0; i < sizeof kOwn / sizeof kOwn[0]; ++i)
     sigaction(kOwn[i], &previous[i], nullptr);
   screenUp = 0;
@@ -102,6 +97,6 @@ bool TakeResize() {
   return true;
 }
 
-int Termination() { return termination; }
+int Termination() { return run_signals::Ending(); }
 
 }  // namespace machine::terminal_signals

@@ -5,9 +5,9 @@
 namespace machine {
 
 // The signals of an interactive run. SIGINT is Ctrl-Break; SIGTERM and SIGHUP
-// ask the run to end (the presenter ends it at its next chance, so that the
-// media are written and the final screen shown; a second one ends it now); SIGWINCH says the size
-// changed. Faults and SIGQUIT put the terminal back and die.
+// ask the run to end as in every run (run_signals.h; a second one puts the
+// terminal back before it ends the process); SIGWINCH says the size changed.
+// Faults and SIGQUIT put the terminal back and die.
 namespace terminal_signals {
 
 // Installs the handlers; reset is what puts the terminal back as the shell had it.

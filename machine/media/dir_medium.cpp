@@ -13,7 +13,7 @@
 #include "machine/media/dos_name.h"
 #include "machine/media/host_errors.h"
 #include "machine/media/host_stats.h"
-#include "machine/media/write_behind.h"
+#include "machine/media/media_run.h"
 #include "machine/text.h"
 
 namespace machine {
@@ -46,7 +46,9 @@ const HostEntry* FindElement(const DirIndex& dir, std::string_view element) {
 }  // namespace
 
 DirMedium::DirMedium(const DirMediumOptions& options, UniqueFd root)
-    : options_(options), root_(std::make_unique<DirIndex>(std::move(root), &openDirs_, &changes_)) {
+    : options_(options),
+      run_(options.run ? options.run : std::make_shared<MediaRun>()),
+      root_(std::make_unique<DirIndex>(std::move(root), &openDirs_, &changes_)) {
   if (!options_.fixed) {
     if (!options_.format) options_.format = &DefaultFloppyFormat();
     space_ = std::make_shared<DirSpace>(*options_.format);
@@ -65,7 +67,7 @@ Status DirMedium::Init() {
 // a request needs it.
 Status DirMedium::Counted() {
   if (!space_ || counted_) return Status::Ok();
-  Status s = WaitIfBehind();
+  Status s = SettleAll();
   if (!s.ok()) return s;
   uint64_t used = 0;
   s = Tally(root_->fd(), 0, &used);
@@ -96,7 +98,7 @@ Status DirMedium::Geometry(DiskGeometry* out) {
     return Status::Ok();
   }
   // The host's free space counts what the writer thread still has.
-  if (Status s = WaitIfBehind(); !s.ok()) return s;
+  if (Status s = SettleAll(); !s.ok()) return s;
   struct statvfs vfs {};
   if (::fstatvfs(root_->fd(), &vfs) != 0) return HostError(errno, HostOp::kLookup);
   uint64_t clusterBytes = uint64_t(kFixedSectorsPerCluster) * kSectorBytes;
@@ -113,7 +115,7 @@ Status DirMedium::List(const DosPath& dir, std::vector<DirEntry>* out) {
   Status s = WalkTo(dir, dir.size(), &index);
   if (!s.ok()) return s;
   // Files of the directory the writer thread still has show as written.
-  s = WaitIfBehindIn(index->dev(), index->ino());
+  s = SettleDir(*index);
   if (!s.ok()) return s;
   const std::vector<const HostEntry*>& entries = index->Sorted();
   std::vector<HostStat> looked = StatEntries(index->fd(), entries);
@@ -137,8 +139,6 @@ Status DirMedium::Stat(const DosPath& path, DirEntry* out) {
   Status s = Lookup(path, &parent, &entry, &found);
   if (!s.ok()) return s;
   if (!found) return Status::Fail(DosError::kFileNotFound);
-  s = WaitIfBehindIn(parent->dev(), parent->ino());
-  if (!s.ok()) return s;
   return StatEntry(parent->fd(), entry, out);
 }
 
@@ -207,10 +207,12 @@ Status DirMedium::WalkTo(const DosPath& path, size_t n, DirIndex** out) {
   return Status::Ok();
 }
 
-// Finds the parent of a non-empty path and its last element there. Within one
-// DOS call the host is taken as it was found, so a second look at a path found
-// missing, as a create makes after its check, reuses the first.
-Status DirMedium::Lookup(const DosPath& path, DirIndex** parent, HostEntry* entry, bool* found) {
+// Finds the parent of a non-empty path and its last element there; a file
+// found is settled, unless the caller (an open for writing) settles it itself.
+// Within one DOS call the host is taken as it was found, so a second look at
+// a path found missing, as a create makes after its check, reuses the first.
+Status DirMedium::Lookup(const DosPath& path, DirIndex** parent, HostEntry* entry, bool* found,
+                         bool settle) {
   *found = false;
   if (inCall_ && memo_.call == calls_ && memo_.changes == changes_ && memo_.path == path) {
     *parent = memo_.parent;
@@ -221,6 +223,7 @@ Status DirMedium::Lookup(const DosPath& path, DirIndex** parent, HostEntry* entr
   if (const HostEntry* e = FindElement(**parent, path.back())) {
     *entry = *e;
     *found = true;
+    if (settle && !e->isDir) return SettleFile(**parent, e->hostName);
   } else if (inCall_) {
     memo_.call = calls_;
     memo_.changes = changes_;
@@ -236,8 +239,9 @@ Status DirMedium::Lookup(const DosPath& path, DirIndex** parent, HostEntry* entr
 // read the host's file of that name is taken as the entry; after, the index
 // must have it. Anything else (no such file, another kind, a descriptor kept
 // for the name) takes the long way.
-bool DirMedium::OpenRootFileByName(std::string_view element, std::unique_ptr<MediumFile>* out,
+bool DirMedium::OpenRootFileByName(const DosPath& path, std::unique_ptr<MediumFile>* out,
                                    Status* result) {
+  std::string_view element = path[0];
   if (!IsValidDosName(element)) return false;
   char buf[12];
   std::string_view name = UpperElement(element, buf);
@@ -245,8 +249,12 @@ bool DirMedium::OpenRootFileByName(std::string_view element, std::unique_ptr<Med
   if (root_->loaded()) {
     const HostEntry* e = root_->Find(name);
     if (!e || e->isDir || e->hostName != name) return false;
-  } else if (BehindAny()) {
-    // Whether the writer thread has files of this directory is known once it is read.
+    if (run_->pending.Any()) {
+      *result = SettleFile(*root_, entry.hostName);
+      if (!result->ok()) return true;
+    }
+  } else if (run_->pending.Any()) {
+    // Whether pending writes are of this directory is known once it is read.
     return false;
   }
   if (root_->spares()->Has(entry.hostName)) return false;
@@ -255,7 +263,7 @@ bool DirMedium::OpenRootFileByName(std::string_view element, std::unique_ptr<Med
                        O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   struct stat st {};
   if (!fd.valid() || HostFstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  *result = MakeFile(*root_, entry, false, std::move(fd), st, out);
+  *result = MakeFile(*root_, entry, path, false, std::move(fd), st, out);
   return true;
 }
 
@@ -267,18 +275,13 @@ Status DirMedium::StatEntry(int dirFd, const HostEntry& e, DirEntry* out, const 
   } else if (::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return HostError(errno, HostOp::kLookup);
   }
-  // A closed handle's data and time show once written.
-  bool settled = false;
-  Status s = SettleClosedFile(st, &settled);
-  if (!s.ok()) return s;
-  // Another link of the file may lead to one the writer thread has.
-  if (!settled && st.st_nlink > 1 && !e.isDir && BehindAny()) {
-    s = WaitBehind();
+  // Another link of the file may lead to one whose writes are pending.
+  if (st.st_nlink > 1 && !e.isDir && run_->pending.Any()) {
+    Status s = SettleAll();
     if (!s.ok()) return s;
-    settled = true;
+    if (::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return HostError(errno, HostOp::kLookup);
   }
-  if (settled && ::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return HostError(errno, HostOp::kLookup);
   if (e.isDir ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
     return Status::Fail(DosError::kFileNotFound);
   out->name = e.dosName;
@@ -325,6 +328,21 @@ Status DirMedium::Tally(int dirFd, int depth, uint64_t* clusters) const {
   }
   return Status::Ok();
 }
+
+FilePlace DirMedium::PlaceOf(const DirIndex& dir, const std::string& hostName,
+                             const DosPath& path) const {
+  return {dir.dev(), dir.ino(), hostName, LogIndex(), path};
+}
+
+Status DirMedium::SettleFile(const DirIndex& dir, const std::string& hostName) {
+  return run_->pending.SettleFile(dir.dev(), dir.ino(), hostName);
+}
+
+Status DirMedium::SettleDir(const DirIndex& dir) {
+  return run_->pending.SettleDir(dir.dev(), dir.ino());
+}
+
+Status DirMedium::SettleAll() { return run_->pending.Settle(); }
 
 std::shared_ptr<Medium> MakeDirMedium(const DirMediumOptions& options, std::string* error) {
   UniqueFd root(::open(options.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -9,12 +9,15 @@
 
 namespace machine {
 
+struct MediaRun;
+
 struct DirMediumOptions {
   std::string hostDir;
   bool fixed = false;                    // a fixed disk: media F8h, host free space
   const FloppyFormat* format = nullptr;  // a floppy's geometry, enforced
   std::optional<std::string> label;      // the label a floppy reports at start
   bool readOnly = false;                 // write-protected
+  std::shared_ptr<MediaRun> run;         // the run's; null: one of the medium's own
 };
 
 // A medium backed by a host directory: only regular files and directories

@@ -13,7 +13,7 @@
 #include "machine/media/dos_name.h"
 #include "machine/media/host_errors.h"
 #include "machine/media/host_replace.h"
-#include "machine/media/write_behind.h"
+#include "machine/media/media_run.h"
 
 namespace machine {
 
@@ -21,19 +21,19 @@ Status DirMedium::Open(const DosPath& path, bool forWrite, std::unique_ptr<Mediu
   DirIndex* parent = nullptr;
   HostEntry entry;
   bool found = false;
-  Status s =
-      path.empty() ? Status::Fail(DosError::kAccessDenied) : Lookup(path, &parent, &entry, &found);
+  Status s = path.empty() ? Status::Fail(DosError::kAccessDenied)
+                          : Lookup(path, &parent, &entry, &found, !forWrite);
   if (!s.ok()) return s;
   if (!found) return Status::Fail(DosError::kFileNotFound);
   if (entry.isDir) return Status::Fail(DosError::kAccessDenied);
   if (forWrite && options_.readOnly) return Status::Hard(Critical::kWriteProtected);
   UniqueFd fd;
   struct stat st {};
-  std::unique_ptr<DirFile> resumed;
-  s = OpenFileEntry(*parent, entry, forWrite, &fd, &st, &resumed);
+  std::unique_ptr<ClosedFile> resumed;
+  s = OpenFileEntry(*parent, entry, path, forWrite, &fd, &st, &resumed);
   if (!s.ok()) return s;
   if (resumed) return Resume(std::move(resumed), st, out);
-  return MakeFile(*parent, entry, forWrite, std::move(fd), st, out);
+  return MakeFile(*parent, entry, path, forWrite, std::move(fd), st, out);
 }
 
 // An existing file is looked up once: the host descriptor's own status stands
@@ -43,32 +43,43 @@ Status DirMedium::OpenExisting(const DosPath& path, bool forWrite,
                                std::unique_ptr<MediumFile>* out) {
   if (path.empty() || (forWrite && options_.readOnly))
     return Medium::OpenExisting(path, forWrite, out);
-  if (Status s; !forWrite && path.size() == 1 && OpenRootFileByName(path[0], out, &s)) return s;
+  if (Status s; !forWrite && path.size() == 1 && OpenRootFileByName(path, out, &s)) return s;
   DirIndex* parent = nullptr;
   HostEntry entry;
   bool found = false;
-  Status s = Lookup(path, &parent, &entry, &found);
+  Status s = Lookup(path, &parent, &entry, &found, !forWrite);
   if (!s.ok()) return s;
   if (!found) return Status::Fail(DosError::kFileNotFound);
   UniqueFd fd;
   struct stat st {};
-  std::unique_ptr<DirFile> resumed;
-  if (entry.isDir || !OpenFileEntry(*parent, entry, forWrite, &fd, &st, &resumed).ok())
-    return Medium::OpenExisting(path, forWrite, out);
+  std::unique_ptr<ClosedFile> resumed;
+  if (entry.isDir) return Medium::OpenExisting(path, forWrite, out);
+  s = OpenFileEntry(*parent, entry, path, forWrite, &fd, &st, &resumed);
+  if (s.hard()) return s;
+  if (!s.ok()) return Medium::OpenExisting(path, forWrite, out);
   if (resumed) return Resume(std::move(resumed), st, out);
-  return MakeFile(*parent, entry, forWrite, std::move(fd), st, out);
+  return MakeFile(*parent, entry, path, forWrite, std::move(fd), st, out);
 }
 
-Status DirMedium::OpenFileEntry(DirIndex& dir, const HostEntry& entry, bool forWrite, UniqueFd* fd,
-                                struct stat* st, std::unique_ptr<DirFile>* resumed) {
-  if (std::unique_ptr<DirFile> closed = DirFile::TakeClosed(dir.spares(), entry.hostName)) {
-    // Its run goes on while the file is still one DOS may write.
-    if (resumed && forWrite && HostFstat(closed->fd(), st) == 0 && S_ISREG(st->st_mode) &&
-        !IsHostReadOnly(*st) && st->st_nlink == 1) {
-      *resumed = std::move(closed);
-      return Status::Ok();
+Status DirMedium::OpenFileEntry(DirIndex& dir, const HostEntry& entry, const DosPath& path,
+                                bool forWrite, UniqueFd* fd, struct stat* st,
+                                std::unique_ptr<ClosedFile>* resumed) {
+  if (forWrite) {
+    // The file DOS closed last under this name goes on with its run while it
+    // is still one DOS may write; any other pending write of it is done first.
+    std::unique_ptr<ClosedFile> closed;
+    if (resumed) closed = run_->pending.TakeClosed(PlaceOf(dir, entry.hostName, path));
+    if (closed) {
+      auto* held = dynamic_cast<HeldClosedFile*>(closed.get());
+      if (held && held->Parts().file->Stat(st) == 0 && S_ISREG(st->st_mode) &&
+          !IsHostReadOnly(*st) && st->st_nlink == 1) {
+        *resumed = std::move(closed);
+        return Status::Ok();
+      }
+      Status s = run_->pending.KeepClosed(std::move(closed));
+      if (!s.ok()) return s;
     }
-    Status s = closed->Flush();
+    Status s = SettleFile(dir, entry.hostName);
     if (!s.ok()) return s;
   }
   UniqueFd spare = dir.spares()->Take(entry.hostName, forWrite);
@@ -79,28 +90,41 @@ Status DirMedium::OpenFileEntry(DirIndex& dir, const HostEntry& entry, bool forW
   return OpenHostEntry(dir.fd(), entry, forWrite ? O_RDWR : O_RDONLY, fd, st);
 }
 
-Status DirMedium::Resume(std::unique_ptr<DirFile> file, const struct stat& st,
+Status DirMedium::Resume(std::unique_ptr<ClosedFile> file, const struct stat& st,
                          std::unique_ptr<MediumFile>* out) {
   Status s = Counted();
   if (!s.ok()) return s;
-  file->Reopen(st.st_mtim);
-  *out = std::move(file);
+  DirFile::Setup setup;
+  setup.writeProtected = options_.readOnly;
+  setup.space = space_;
+  setup.run = run_;
+  *out = DirFile::Resume(std::move(file), st.st_mtim, std::move(setup));
   return Status::Ok();
 }
 
-Status DirMedium::MakeFile(DirIndex& dir, const HostEntry& entry, bool forWrite, UniqueFd fd,
-                           struct stat st, std::unique_ptr<MediumFile>* out) {
-  // A closed handle found another way may still hold data of the file, and
-  // the writer thread may still have it to write.
-  bool settled = false;
-  Status s = SettleClosedFile(st, &settled);
-  if (!s.ok()) return s;
-  if (!settled && (st.st_nlink > 1 || BehindIn(dir.dev(), dir.ino()))) {
-    s = WaitBehind();
+DirFile::Setup DirMedium::SetupFor(const DirIndex& dir, const std::string& hostName,
+                                   const DosPath& path, bool forWrite) const {
+  DirFile::Setup setup;
+  setup.parts.times = times_;
+  setup.parts.spares = dir.spares();
+  setup.parts.place = PlaceOf(dir, hostName, path);
+  setup.parts.forWrite = forWrite;
+  setup.writeProtected = options_.readOnly;
+  setup.space = space_;
+  setup.run = run_;
+  return setup;
+}
+
+Status DirMedium::MakeFile(DirIndex& dir, const HostEntry& entry, const DosPath& path,
+                           bool forWrite, UniqueFd fd, struct stat st,
+                           std::unique_ptr<MediumFile>* out) {
+  // Another link of the file may lead to one whose writes are pending.
+  if (st.st_nlink > 1 && run_->pending.Any()) {
+    Status s = SettleAll();
     if (!s.ok()) return s;
-    settled = true;
+    if (HostFstat(fd.get(), &st) != 0) return HostError(errno, HostOp::kLookup);
   }
-  if (settled && HostFstat(fd.get(), &st) != 0) return HostError(errno, HostOp::kLookup);
+  Status s = Status::Ok();
   if (forWrite) {
     if (IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
     s = Counted();
@@ -109,14 +133,15 @@ Status DirMedium::MakeFile(DirIndex& dir, const HostEntry& entry, bool forWrite,
   if (forWrite && st.st_nlink > 1) {
     // The copy must hold what another handle still holds back.
     std::shared_ptr<FileState> shared = StateFor(st);
-    if (shared->holder) s = shared->holder->Flush();
-    if (s.ok()) s = DetachHostFile(dir.fd(), entry.hostName, true, &fd, &st);
+    s = shared->held.Flush();
+    if (s.ok()) s = DetachHostFile(run_->io, dir.fd(), entry.hostName, true, &fd, &st);
     if (!s.ok()) return s;
   }
-  auto file = std::make_unique<DirFile>(std::move(fd), forWrite, options_.readOnly, StateFor(st),
-                                        space_, times_, st.st_mtim);
-  file->KeepFdIn(dir.spares(), entry.hostName);
-  *out = std::move(file);
+  DirFile::Setup setup = SetupFor(dir, entry.hostName, path, forWrite);
+  setup.parts.file = std::make_shared<HostFile>(std::move(fd), run_->io);
+  setup.parts.state = StateFor(st);
+  setup.mtime = st.st_mtim;
+  *out = std::make_unique<DirFile>(std::move(setup));
   return Status::Ok();
 }
 
@@ -139,20 +164,17 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
   std::string host = found ? entry.hostName : ToDosName(path.back());
   if (found) {
     if (entry.isDir) return Status::Fail(DosError::kAccessDenied);
-    // The writer thread's data would land after the truncation.
-    s = WaitIfBehindIn(parent->dev(), parent->ino());
-    if (!s.ok()) return s;
-    s = OpenFileEntry(*parent, entry, true, &fd, &st);
+    // Its pending writes were settled by the look-up: they cannot land after
+    // the truncation.
+    s = OpenFileEntry(*parent, entry, path, true, &fd, &st);
     if (!s.ok()) return s;
     if (IsHostReadOnly(st)) return Status::Fail(DosError::kAccessDenied);
     state = StateFor(st);
-    // Data another handle holds back would land after the truncation.
-    if (state->holder) {
-      s = state->holder->Flush();
-      if (!s.ok()) return s;
-    }
+    // Bytes another handle holds back would land after the truncation.
+    s = state->held.Flush();
+    if (!s.ok()) return s;
     if (st.st_nlink > 1) {
-      s = DetachHostFile(parent->fd(), entry.hostName, false, &fd, &st);
+      s = DetachHostFile(run_->io, parent->fd(), entry.hostName, false, &fd, &st);
       if (!s.ok()) return s;
       if (space_) space_->Resize(state->size, 0);
       state = StateFor(st);
@@ -166,8 +188,8 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
     uint64_t taken = 0;
     s = TakeEntry(*parent, path.size() - 1, 0, &taken);
     if (!s.ok()) return s;
-    fd = UniqueFd(::openat(parent->fd(), host.c_str(),
-                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    fd = UniqueFd(run_->io.OpenAt(parent->fd(), host.c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.valid()) {
       int err = errno;
       if (space_) space_->Give(taken);
@@ -178,9 +200,8 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
       return HostError(errno, HostOp::kCreate);
     // No other handle can know a file just made: its identity is looked up
     // only if one may need it while it is still open.
-    state = std::make_shared<FileState>();
+    state = std::make_shared<FileState>(*run_, parent->dev());
     state->unkeyedFd = fd.get();
-    state->dev = parent->dev();
     if (unkeyed_.size() >= kMaxOpenDirs)
       std::erase_if(unkeyed_, [](const std::weak_ptr<FileState>& w) { return w.expired(); });
     unkeyed_.push_back(state);
@@ -188,11 +209,13 @@ Status DirMedium::Create(const DosPath& path, uint8_t attr, std::unique_ptr<Medi
   // The open handle keeps its write access; the host file becomes read-only.
   if ((attr & kAttrReadOnly) && ::fchmod(fd.get(), st.st_mode & 07555) != 0)
     return HostError(errno, HostOp::kCreate);
-  auto file = std::make_unique<DirFile>(std::move(fd), true, false, std::move(state), space_,
-                                        times_, st.st_mtim);
+  DirFile::Setup setup = SetupFor(*parent, host, path, true);
+  setup.parts.file = std::make_shared<HostFile>(std::move(fd), run_->io);
+  setup.parts.state = std::move(state);
+  setup.mtime = st.st_mtim;
+  auto file = std::make_unique<DirFile>(std::move(setup));
   file->StampOnClose();
-  file->KeepFdIn(parent->spares(), host);
-  if (!found && WriteNewFileBehind()) file->BehindIn(parent->dev(), parent->ino());
+  if (!found && run_->pending.TakeNextBehind()) file->MayGoBehind();
   *out = std::move(file);
   return Status::Ok();
 }
@@ -214,15 +237,15 @@ Status DirMedium::MakeDir(const DosPath& path) {
   s = TakeEntry(*parent, path.size() - 1, space_ ? space_->DirClusters(0) : 0, &taken);
   if (!s.ok()) return s;
   std::string host = ToDosName(path.back());
-  if (::mkdirat(parent->fd(), host.c_str(), 0777) != 0) {
+  if (run_->io.MakeDirAt(parent->fd(), host.c_str(), 0777) != 0) {
     int err = errno;
     if (space_) space_->Give(taken);
     return HostError(err, HostOp::kCreate);
   }
   parent->Added({host, host, true});
-  if (ClockFixed()) {
+  if (run_->clock.Fixed()) {
     MadeDir made{UniqueFd(::fcntl(parent->fd(), F_DUPFD_CLOEXEC, 0)), host};
-    PackDosStamp(ClockNow(), &made.date, &made.time);
+    PackDosStamp(run_->clock.Now(), &made.date, &made.time);
     if (made.parent.valid()) madeDirs_.push_back(std::move(made));
   }
   return Status::Ok();
@@ -232,7 +255,7 @@ Status DirMedium::MakeDir(const DosPath& path) {
 // directory move its host time on; one made in the run keeps the machine's
 // time of its making once the run is over.
 DirMedium::~DirMedium() {
-  SettleClosedFilesOrRemember();
+  run_->pending.SettleQuietly();
   for (const MadeDir& d : madeDirs_) {
     struct timespec times[2] = {{0, UTIME_OMIT}, times_->FromDos(d.date, d.time)};
     ::utimensat(d.parent.get(), d.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
@@ -275,9 +298,8 @@ std::shared_ptr<FileState> DirMedium::StateFor(const struct stat& st) {
   std::weak_ptr<FileState>& slot = open_.Slot(st.st_dev, st.st_ino);
   std::shared_ptr<FileState> state = slot.lock();
   if (!state) {
-    state = std::make_shared<FileState>();
+    state = std::make_shared<FileState>(*run_, st.st_dev);
     state->size = uint64_t(st.st_size);
-    state->dev = st.st_dev;
     slot = state;
   }
   return state;

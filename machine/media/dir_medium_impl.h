@@ -61,11 +61,14 @@ class DirMedium final : public Medium {
   Status GetLabel(std::string* label, bool* present) override;
   Status SetLabel(const std::string& label11) override;
   Status DeleteLabel() override;
-  void BeginCall() override {
+  // Failed deferred writes of this medium's files come out at its next call.
+  Status BeginCall() override {
     ++calls_;
     inCall_ = true;
+    return run_->pending.RaiseFailures(LogIndex());
   }
   void EndCall() override { inCall_ = false; }
+  Status Settle() override { return run_->pending.Settle(); }
 
  private:
   // Directories kept open with their indexes; past this the cache starts again.
@@ -77,24 +80,36 @@ class DirMedium final : public Medium {
   // that uses or changes them.
   Status Counted();
   Status WalkTo(const DosPath& path, size_t n, DirIndex** out);
-  Status Lookup(const DosPath& path, DirIndex** parent, HostEntry* entry, bool* found);
+  Status Lookup(const DosPath& path, DirIndex** parent, HostEntry* entry, bool* found,
+                bool settle = true);
   // Opens a file of the root for reading by its name alone; false leaves the
   // open to the long way, *result set only when true.
-  bool OpenRootFileByName(std::string_view element, std::unique_ptr<MediumFile>* out,
-                          Status* result);
+  bool OpenRootFileByName(const DosPath& path, std::unique_ptr<MediumFile>* out, Status* result);
   // The entry's DOS view; looked, when given, is its host status already taken.
   Status StatEntry(int dirFd, const HostEntry& e, DirEntry* out, const HostStat* looked = nullptr);
+  // Where a file of dir lives and whose it is, for the pending writes.
+  FilePlace PlaceOf(const DirIndex& dir, const std::string& hostName, const DosPath& path) const;
+  // The pending writes a request is about to look at, settled: a file's, a
+  // directory's, or every one (free space, a file with other links). These
+  // and BeginCall are the only places the medium waits for them.
+  Status SettleFile(const DirIndex& dir, const std::string& hostName);
+  Status SettleDir(const DirIndex& dir);
+  Status SettleAll();
   // Opens a file entry of dir, from a descriptor kept there when it has one.
-  // With resumed, an open for writing may take up the handle DOS closed last
-  // instead; otherwise that handle's data is written out first.
-  Status OpenFileEntry(DirIndex& dir, const HostEntry& entry, bool forWrite, UniqueFd* fd,
-                       struct stat* st, std::unique_ptr<DirFile>* resumed = nullptr);
-  Status Resume(std::unique_ptr<DirFile> file, const struct stat& st,
+  // With resumed, an open for writing may go on with the file DOS closed last
+  // under that name instead; otherwise that file's last work is done first.
+  Status OpenFileEntry(DirIndex& dir, const HostEntry& entry, const DosPath& path, bool forWrite,
+                       UniqueFd* fd, struct stat* st,
+                       std::unique_ptr<ClosedFile>* resumed = nullptr);
+  Status Resume(std::unique_ptr<ClosedFile> file, const struct stat& st,
                 std::unique_ptr<MediumFile>* out);
+  // The setup of a handle of this medium.
+  DirFile::Setup SetupFor(const DirIndex& dir, const std::string& hostName, const DosPath& path,
+                          bool forWrite) const;
   // The handle of an opened file entry; a file with other hard links is
   // replaced by a copy of its own before it is written.
-  Status MakeFile(DirIndex& dir, const HostEntry& entry, bool forWrite, UniqueFd fd, struct stat st,
-                  std::unique_ptr<MediumFile>* out);
+  Status MakeFile(DirIndex& dir, const HostEntry& entry, const DosPath& path, bool forWrite,
+                  UniqueFd fd, struct stat st, std::unique_ptr<MediumFile>* out);
   Status RootHasRoom();
   Status TakeEntry(DirIndex& dir, size_t depth, uint64_t clusters, uint64_t* taken);
   Status Tally(int dirFd, int depth, uint64_t* clusters) const;
@@ -103,6 +118,7 @@ class DirMedium final : public Medium {
   std::shared_ptr<FileState> StateFor(const struct stat& st);
 
   DirMediumOptions options_;
+  std::shared_ptr<MediaRun> run_;
   size_t openDirs_ = 0;
   std::unique_ptr<DirIndex> root_;
   uint64_t calls_ = 0;

@@ -143,6 +143,8 @@ void RawDirEntry::SetName11(const std::string& fcb11) {
   if (name[0] == 0xE5) name[0] = 0x05;
 }
 
-void NowDosStamp(uint16_t* date, uint16_t* time) { PackDosStamp(ClockNow(), date, time); }
+void NowDosStamp(const MachineClock& clock, uint16_t* date, uint16_t* time) {
+  PackDosStamp(clock.Now(), date, time);
+}
 
 }  // namespace machine

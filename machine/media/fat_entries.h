@@ -103,7 +103,9 @@ struct RawDirEntry {
   void SetName11(const std::string& fcb11);
 };
 
-// The current local date and time in DOS packed form.
-void NowDosStamp(uint16_t* date, uint16_t* time);
+class MachineClock;
+
+// The clock's date and time in DOS packed form.
+void NowDosStamp(const MachineClock& clock, uint16_t* date, uint16_t* time);
 
 }  // namespace machine

@@ -36,9 +36,10 @@ int WriteAll(int fd, const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
-bool CreateFatImage(const std::string& path, const FloppyFormat& format, std::string* error) {
+bool CreateFatImage(const std::string& path, const FloppyFormat& format, const MachineClock& clock,
+                    std::string* error) {
   // DOS FORMAT draws the serial number from the clock.
-  uint32_t serial = VolumeSerialAt(ClockNow());
+  uint32_t serial = VolumeSerialAt(clock.Now());
   size_t total = size_t(format.totalSectors) * kSectorBytes;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {

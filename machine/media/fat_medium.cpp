@@ -5,6 +5,7 @@
 
 #include "machine/media/dos_name.h"
 #include "machine/media/fat_volume.h"
+#include "machine/media/media_run.h"
 
 namespace machine {
 
@@ -35,12 +36,13 @@ void ClearSlot(DirSlots* slots, size_t slot) {
   std::memset(slots->bytes.data() + slot * kDirEntryBytes, 0, kDirEntryBytes);
 }
 
-RawDirEntry NewEntry(const std::string& fcb11, uint8_t attr, uint16_t cluster) {
+RawDirEntry NewEntry(const MachineClock& clock, const std::string& fcb11, uint8_t attr,
+                     uint16_t cluster) {
   RawDirEntry e;
   e.SetName11(fcb11);
   e.attr = attr;
   e.cluster = cluster;
-  NowDosStamp(&e.date, &e.time);
+  NowDosStamp(clock, &e.date, &e.time);
   return e;
 }
 
@@ -165,7 +167,7 @@ class FatFile : public MediumFile {
       entry_.date = setDate_;
       entry_.time = setTime_;
     } else {
-      NowDosStamp(&entry_.date, &entry_.time);
+      NowDosStamp(volume_->clock(), &entry_.date, &entry_.time);
     }
     entry_.Encode(raw_);
     return volume_->Write(offset_, raw_, kDirEntryBytes);
@@ -193,6 +195,9 @@ class FatMedium : public Medium {
       : volume_(std::move(volume)), fixedDisk_(fixedDisk) {}
 
   std::string Describe() const override { return volume_->describe(); }
+  void JoinRun(const std::shared_ptr<MediaRun>& run) override {
+    volume_->SetClock(std::shared_ptr<const MachineClock>(run, &run->clock));
+  }
   bool WriteProtected() const override { return volume_->WriteProtected(); }
 
   Status Geometry(DiskGeometry* out) override {
@@ -261,7 +266,7 @@ class FatMedium : public Medium {
       e.attr = uint8_t((attr & kFileAttrs) | kAttrArchive);
       e.cluster = 0;
       e.size = 0;
-      NowDosStamp(&e.date, &e.time);
+      NowDosStamp(volume_->clock(), &e.date, &e.time);
       st = volume_->WriteSlot(&slots, slot, e);
       if (!st.ok()) return st;
       volume_->Cut(&chain.clusters, 0);
@@ -272,7 +277,8 @@ class FatMedium : public Medium {
       if (!st.ok()) return st;
       ClearSlot(&slots, slot);
       uint8_t fileAttr = uint8_t((attr & kFileAttrs) | kAttrArchive);
-      st = volume_->WriteSlot(&slots, slot, NewEntry(ToFcbName(path.back()), fileAttr, 0));
+      st = volume_->WriteSlot(&slots, slot,
+                              NewEntry(volume_->clock(), ToFcbName(path.back()), fileAttr, 0));
     }
     if (!st.ok()) return st;
     *out = std::make_unique<FatFile>(volume_, slots, slot, true);
@@ -297,8 +303,9 @@ class FatMedium : public Medium {
     uint16_t cluster = uint16_t(chain[0]);
     // A new directory holds "." and ".." (cluster 0 when the parent is the root).
     std::vector<uint8_t> data(volume_->layout().ClusterBytes(), 0);
-    NewEntry(".", kAttrDirectory, cluster).Encode(data.data());
-    NewEntry("..", kAttrDirectory, uint16_t(parent.cluster)).Encode(data.data() + kDirEntryBytes);
+    NewEntry(volume_->clock(), ".", kAttrDirectory, cluster).Encode(data.data());
+    NewEntry(volume_->clock(), "..", kAttrDirectory, uint16_t(parent.cluster))
+        .Encode(data.data() + kDirEntryBytes);
     st = volume_->WriteData(chain, 0, data.data(), data.size());
     if (st.ok()) st = volume_->FlushFat();
     if (!st.ok()) {
@@ -306,8 +313,8 @@ class FatMedium : public Medium {
       return st;
     }
     ClearSlot(&slots, slot);
-    return volume_->WriteSlot(&slots, slot,
-                              NewEntry(ToFcbName(path.back()), kAttrDirectory, cluster));
+    return volume_->WriteSlot(
+        &slots, slot, NewEntry(volume_->clock(), ToFcbName(path.back()), kAttrDirectory, cluster));
   }
 
   Status GetLabel(std::string* label, bool* present) override {
@@ -331,7 +338,7 @@ class FatMedium : public Medium {
     if (!st.ok()) return st;
     std::string label = Pad11(label11);
     ClearSlot(&root, slot);
-    st = volume_->WriteSlot(&root, slot, NewEntry(label, kAttrVolume, 0));
+    st = volume_->WriteSlot(&root, slot, NewEntry(volume_->clock(), label, kAttrVolume, 0));
     if (st.ok()) st = volume_->WriteBootLabel(label);
     return st;
   }

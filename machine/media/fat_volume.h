@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/clock.h"
 #include "machine/media/fat_layout.h"
 #include "machine/media/medium.h"
 #include "machine/media/sector_device.h"
@@ -46,6 +47,10 @@ class FatVolume {
                                           const std::string& describe, std::string* error);
 
   const FatLayout& layout() const { return layout_; }
+  // The clock that dates new entries and written files: the host's until the
+  // volume's medium joins a run.
+  const MachineClock& clock() const { return *clock_; }
+  void SetClock(std::shared_ptr<const MachineClock> clock) { clock_ = std::move(clock); }
   FatTable& fat() { return fat_; }
   const std::string& describe() const { return describe_; }
   bool WriteProtected() const { return device_->WriteProtected(); }
@@ -91,6 +96,7 @@ class FatVolume {
   }
 
   std::unique_ptr<SectorDevice> device_;
+  std::shared_ptr<const MachineClock> clock_{std::shared_ptr<const MachineClock>(), &HostClock()};
   FatLayout layout_;
   FatTable fat_;
   std::string describe_;

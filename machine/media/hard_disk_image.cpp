@@ -96,7 +96,8 @@ bool PlanHardDisk(uint64_t bytes, HardDiskPlan* out, std::string* why) {
   return true;
 }
 
-bool CreateHardDiskImage(const std::string& path, uint64_t bytes, std::string* error) {
+bool CreateHardDiskImage(const std::string& path, uint64_t bytes, const MachineClock& clock,
+                         std::string* error) {
   HardDiskPlan plan;
   std::string why;
   if (!PlanHardDisk(bytes, &plan, &why)) {
@@ -106,7 +107,7 @@ bool CreateHardDiskImage(const std::string& path, uint64_t bytes, std::string* e
   std::vector<uint8_t> mbr(kSectorBytes, 0);
   WritePartitionEntry(mbr.data(), 0, plan.partition);
   // DOS FORMAT draws the serial number from the clock.
-  std::vector<uint8_t> system = FormatSystemArea(plan.volume, VolumeSerialAt(ClockNow()));
+  std::vector<uint8_t> system = FormatSystemArea(plan.volume, VolumeSerialAt(clock.Now()));
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     *error = errno == EEXIST ? "medium " + path + " already exists; `new` never overwrites a file"

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "machine/clock.h"
 #include "machine/media/fat_layout.h"
 #include "machine/media/medium.h"
 #include "machine/media/partition_table.h"
@@ -24,9 +25,10 @@ struct HardDiskPlan {
 };
 bool PlanHardDisk(uint64_t bytes, HardDiskPlan* out, std::string* why);
 
-// Creates a partitioned, freshly formatted hard-disk image of that size.
-// Never overwrites: fails when the file exists.
-bool CreateHardDiskImage(const std::string& path, uint64_t bytes, std::string* error);
+// Creates a partitioned, freshly formatted hard-disk image of that size, its
+// serial number from the clock. Never overwrites: fails when the file exists.
+bool CreateHardDiskImage(const std::string& path, uint64_t bytes, const MachineClock& clock,
+                         std::string* error);
 
 // A fixed disk on the bytes of a hard disk, named path in messages: as
 // OpenHardDiskImage, with the partition used in *used (all zero for a volume

@@ -4,7 +4,9 @@
 
 namespace machine {
 
-Status HostError(int err, HostOp op) {
+namespace {
+
+Status Translate(int err, HostOp op) {
   switch (err) {
     case ENOENT:
       return Status::Fail(op == HostOp::kCreate ? DosError::kPathNotFound
@@ -46,5 +48,9 @@ Status HostError(int err, HostOp op) {
   if (op == HostOp::kWrite) return Status::Hard(Critical::kWriteFault);
   return Status::Hard(Critical::kGeneralFailure);
 }
+
+}  // namespace
+
+Status HostError(int err, HostOp op) { return Translate(err, op).WithErrno(err); }
 
 }  // namespace machine

@@ -9,6 +9,8 @@
 
 namespace machine {
 
+struct MediaRun;
+
 // DOS file attribute bits.
 enum : uint8_t {
   kAttrReadOnly = 0x01,
@@ -94,15 +96,32 @@ class Medium {
   // One DOS call may ask several things of a medium (a look-up, then the
   // create). The kernel brackets each call with these; in between, a medium
   // may take what it has checked of its host during the call as unchanged.
-  // Outside a call every request looks again.
-  virtual void BeginCall() {}
+  // Outside a call every request looks again. BeginCall may refuse the call
+  // with a hardware error of earlier work (a write the host took late and
+  // failed), as a disk's write cache tells its failures at the next call.
+  virtual Status BeginCall() { return Status::Ok(); }
   virtual void EndCall() {}
+
+  // Makes the host hold what DOS wrote to the medium; the first failure.
+  virtual Status Settle() { return Status::Ok(); }
+
+  // The run the medium is part of: its clock dates what DOS writes. A medium
+  // opened outside a run keeps the host's clock.
+  virtual void JoinRun(const std::shared_ptr<MediaRun>&) {}
+
+  // The medium's place among the media of the run log, set when the machine
+  // takes it in; -1 outside a machine.
+  int LogIndex() const { return logIndex_; }
+  void SetLogIndex(int index) { logIndex_ = index; }
 
   // The volume label, 11 characters padded with blanks; *present false when
   // the medium has none.
   virtual Status GetLabel(std::string* label, bool* present) = 0;
   virtual Status SetLabel(const std::string& label11) = 0;
   virtual Status DeleteLabel() = 0;
+
+ private:
+  int logIndex_ = -1;
 };
 
 }  // namespace machine

@@ -5,6 +5,7 @@
 #include "machine/media/dir_medium.h"
 #include "machine/media/fat_image.h"
 #include "machine/media/hard_disk_image.h"
+#include "machine/media/media_run.h"
 #include "machine/media/source_image.h"
 
 namespace machine {
@@ -44,14 +45,23 @@ std::string NotAFixedDisk(const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<Medium> OpenFloppyMedium(const MediumArg& mediumArg, std::string* error) {
+namespace {
+
+std::shared_ptr<Medium> Joined(std::shared_ptr<Medium> medium,
+                               const std::shared_ptr<MediaRun>& run) {
+  if (medium) medium->JoinRun(run);
+  return medium;
+}
+
+std::shared_ptr<Medium> OpenFloppy(const MediumArg& mediumArg, const std::shared_ptr<MediaRun>& run,
+                                   std::string* error) {
   const FloppyFormat* format = FindFloppyFormat(mediumArg.format);
   if (!format) {
     *error = "unknown format '" + mediumArg.format + "' for medium " + mediumArg.path;
     return nullptr;
   }
   if (mediumArg.create) {
-    if (!CreateFatImage(mediumArg.path, *format, error)) return nullptr;
+    if (!CreateFatImage(mediumArg.path, *format, run->clock, error)) return nullptr;
     return OpenFatImage(mediumArg.path, mediumArg.readOnly, error);
   }
   struct stat st {};
@@ -70,6 +80,7 @@ std::shared_ptr<Medium> OpenFloppyMedium(const MediumArg& mediumArg, std::string
     options.format = format;
     options.label = mediumArg.label;
     options.readOnly = mediumArg.readOnly;
+    options.run = run;
     return MakeDirMedium(options, error);
   }
   // Anything else (a FIFO, a device) could block the open or never end.
@@ -87,10 +98,12 @@ std::shared_ptr<Medium> OpenFloppyMedium(const MediumArg& mediumArg, std::string
   return image;
 }
 
-std::shared_ptr<Medium> OpenFixedMedium(const MediumArg& mediumArg, std::string* error) {
+std::shared_ptr<Medium> OpenFixed(const MediumArg& mediumArg, const std::shared_ptr<MediaRun>& run,
+                                  std::string* error) {
   const std::string& path = mediumArg.path;
   if (mediumArg.create) {
-    if (!CreateHardDiskImage(path, mediumArg.size.value_or(kDefaultHardDiskBytes), error))
+    if (!CreateHardDiskImage(path, mediumArg.size.value_or(kDefaultHardDiskBytes), run->clock,
+                             error))
       return nullptr;
     return OpenHardDiskImage(path, mediumArg.partition, mediumArg.readOnly, error);
   }
@@ -113,7 +126,20 @@ std::shared_ptr<Medium> OpenFixedMedium(const MediumArg& mediumArg, std::string*
   options.hostDir = path;
   options.fixed = true;
   options.readOnly = mediumArg.readOnly;
+  options.run = run;
   return MakeDirMedium(options, error);
+}
+
+}  // namespace
+
+std::shared_ptr<Medium> OpenFloppyMedium(const MediumArg& mediumArg,
+                                         const std::shared_ptr<MediaRun>& run, std::string* error) {
+  return Joined(OpenFloppy(mediumArg, run, error), run);
+}
+
+std::shared_ptr<Medium> OpenFixedMedium(const MediumArg& mediumArg,
+                                        const std::shared_ptr<MediaRun>& run, std::string* error) {
+  return Joined(OpenFixed(mediumArg, run, error), run);
 }
 
 }  // namespace machine

@@ -43,12 +43,18 @@ enum class Critical : uint8_t {
 struct [[nodiscard]] Status {
   DosError error = DosError::kNone;
   int critical = -1;  // a Critical code, or -1
+  int hostErrno = 0;  // the host's errno behind a failure, when one was
 
   bool ok() const { return error == DosError::kNone && critical < 0; }
   bool hard() const { return critical >= 0; }
   static Status Ok() { return {}; }
-  static Status Fail(DosError e) { return {e, -1}; }
-  static Status Hard(Critical c) { return {DosError::kNone, int(c)}; }
+  static Status Fail(DosError e) { return {e, -1, 0}; }
+  static Status Hard(Critical c) { return {DosError::kNone, int(c), 0}; }
+  Status WithErrno(int err) const {
+    Status s = *this;
+    s.hostErrno = err;
+    return s;
+  }
   // Drops the result where no one can be told of a failure, or it cannot matter.
   void Ignore() const {}
 };

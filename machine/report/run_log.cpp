@@ -35,19 +35,21 @@ const char* DiskHowName(DiskHow how) {
   return "user";
 }
 
-void RunLog::Reset(int floppies, bool files) {
-  *this = RunLog();
-  floppies_ = floppies;
-  filesWanted_ = files;
+int RunLog::MediumAdded(char drive) {
+  mediumDrives_.push_back(drive);
+  return int(mediumDrives_.size()) - 1;
 }
 
-void RunLog::AddFile(char drive, const Medium* medium, const DosPath& path) {
-  if (!listed_.emplace(reinterpret_cast<uintptr_t>(medium), path).second) return;
+char RunLog::DriveOf(int medium) const {
+  return medium >= 0 && size_t(medium) < mediumDrives_.size() ? mediumDrives_[size_t(medium)] : '?';
+}
+
+void RunLog::AddFile(char drive, int medium, const DosPath& path) {
+  if (!listed_.emplace(medium, path).second) return;
   files_.push_back({drive, medium, path});
 }
 
-void RunLog::HandleOpened(int handle, char drive, const Medium* medium, DosPath path,
-                          bool created) {
+void RunLog::HandleOpened(int handle, char drive, int medium, DosPath path, bool created) {
   if (!filesWanted_) return;
   if (created) AddFile(drive, medium, path);
   pending_[handle] = {drive, medium, std::move(path), created};
@@ -64,6 +66,28 @@ void RunLog::HandleWritten(int handle) {
 
 void RunLog::HandleClosed(int handle) {
   if (filesWanted_) pending_.erase(handle);
+}
+
+void RunLog::OpenAtEnd(int handle) {
+  auto it = pending_.find(handle);
+  if (it == pending_.end() || !it->second.listed) return;
+  FileUnwritten(it->second.medium, it->second.path, "it was open when the run ended");
+}
+
+void RunLog::FileUnwritten(int medium, DosPath path, std::string reason) {
+  for (const Unwritten& u : unwritten_)
+    if (u.medium == medium && u.path == path) return;
+  unwritten_.push_back({DriveOf(medium), medium, std::move(path), std::move(reason)});
+}
+
+void RunLog::WriteFault(int medium, DosPath path, std::string reason) {
+  faults_.push_back({DriveOf(medium), medium, std::move(path), std::move(reason)});
+}
+
+bool RunLog::IsUnwritten(int medium, const DosPath& path) const {
+  for (const Unwritten& u : unwritten_)
+    if (u.medium == medium && u.path == path) return true;
+  return false;
 }
 
 void RunLog::PromptStarted(char drive, const std::string& wanted, const std::string& label) {
@@ -116,8 +140,12 @@ void RunLog::MachineEnds(const Machine& machine) {
     const FloppyDrive* f = machine.drives.Floppy(letter);
     if (!f) continue;
     for (const BoxMedium& b : f->box) {
-      MediumState s{letter,         b.mediumArg,        false,
-                    b.medium.get(), LabelOf(*b.medium), machine.dos.LastWriteOn(*b.medium) > 0,
+      MediumState s{letter,
+                    b.mediumArg,
+                    false,
+                    b.medium->LogIndex(),
+                    LabelOf(*b.medium),
+                    machine.dos.LastWriteOn(*b.medium) > 0,
                     false};
       s.madeInRun =
           std::find(madePaths_.begin(), madePaths_.end(), b.mediumArg.path) != madePaths_.end();
@@ -133,13 +161,8 @@ void RunLog::MachineEnds(const Machine& machine) {
       arg.path = f.dir;
     }
     media_.push_back(
-        {letter, arg, true, m.get(), LabelOf(*m), machine.dos.LastWriteOn(*m) > 0, false});
+        {letter, arg, true, m->LogIndex(), LabelOf(*m), machine.dos.LastWriteOn(*m) > 0, false});
   }
-}
-
-RunLog& TheRunLog() {
-  static RunLog log;
-  return log;
 }
 
 }  // namespace machine

@@ -28,8 +28,23 @@ class RunLog {
  public:
   struct FileWritten {
     char drive;
-    const Medium* medium;
+    int medium;  // its index among the media
     DosPath path;
+  };
+  // A file the run did not bring to the host whole: open when the run ended,
+  // or its data lost to the host.
+  struct Unwritten {
+    char drive;
+    int medium;
+    DosPath path;
+    std::string reason;
+  };
+  // A write the host failed that DOS put to the program as a write fault.
+  struct Fault {
+    char drive;
+    int medium;
+    DosPath path;
+    std::string reason;
   };
   struct Prompt {
     char drive;
@@ -41,20 +56,26 @@ class RunLog {
     char drive;
     MediumArg arg;  // for a fixed drive, only path
     bool fixed = false;
-    const Medium* medium = nullptr;
+    int index = -1;     // the medium's index, given when the machine took it in
     std::string label;  // empty: none
     bool written = false;
     bool madeInRun = false;  // a new disk of the disk menu
   };
   enum class End { kUnknown, kComplete, kAborted };
 
-  // A new machine starts a new log; a one-floppy machine has B: in A:'s drive.
-  // Without files the written files are not gathered: no report will list them.
-  void Reset(int floppies = 2, bool files = true);
+  // A one-floppy machine has B: in A:'s drive. Without files the written
+  // files are not gathered: no report will list them.
+  explicit RunLog(int floppies = 2, bool files = true) : floppies_(floppies), filesWanted_(files) {}
+
+  // A medium the machine takes in for the drive (its physical drive's letter
+  // for a floppy); its index, which names it from then on.
+  int MediumAdded(char drive);
+  // The drive a medium's index belongs to.
+  char DriveOf(int medium) const;
 
   // A handle of the DOS kernel: made or emptied (created), or opened for
   // writing; an opened file counts once a write reaches it.
-  void HandleOpened(int handle, char drive, const Medium* medium, DosPath path, bool created);
+  void HandleOpened(int handle, char drive, int medium, DosPath path, bool created);
   void HandleWritten(int handle);
   void HandleClosed(int handle);
 
@@ -81,10 +102,19 @@ class RunLog {
   // The first message that ends the run (an error, a failed expectation).
   void Message(std::string text);
 
+  // A file still open when the run ends, which DOS closes for the program.
+  void OpenAtEnd(int handle);
+  void FileUnwritten(int medium, DosPath path, std::string reason);
+  void WriteFault(int medium, DosPath path, std::string reason);
+
   // The machine is going away: what its drives hold now.
   void MachineEnds(const Machine& machine);
 
   const std::vector<FileWritten>& files() const { return files_; }
+  const std::vector<Unwritten>& unwritten() const { return unwritten_; }
+  const std::vector<Fault>& faults() const { return faults_; }
+  // True when the file of medium is among the unwritten ones.
+  bool IsUnwritten(int medium, const DosPath& path) const;
   const std::vector<Prompt>& prompts() const { return prompts_; }
   const std::vector<MediumState>& media() const { return media_; }
   bool machineSeen() const { return machineSeen_; }
@@ -93,11 +123,11 @@ class RunLog {
   const std::optional<std::string>& message() const { return message_; }
 
  private:
-  void AddFile(char drive, const Medium* medium, const DosPath& path);
+  void AddFile(char drive, int medium, const DosPath& path);
 
   struct Pending {
     char drive;
-    const Medium* medium;
+    int medium;
     DosPath path;
     bool listed = false;  // among files_ already
   };
@@ -109,13 +139,16 @@ class RunLog {
   // The files_ already listed, by medium and path: an installation of
   // thousands of files looks each one up at every create and first write.
   struct KeyHash {
-    size_t operator()(const std::pair<uintptr_t, DosPath>& key) const {
-      size_t h = std::hash<uintptr_t>()(key.first);
+    size_t operator()(const std::pair<int, DosPath>& key) const {
+      size_t h = std::hash<int>()(key.first);
       for (const std::string& e : key.second) h = h * 31 + std::hash<std::string>()(e);
       return h;
     }
   };
-  std::unordered_set<std::pair<uintptr_t, DosPath>, KeyHash> listed_;
+  std::unordered_set<std::pair<int, DosPath>, KeyHash> listed_;
+  std::vector<char> mediumDrives_;
+  std::vector<Unwritten> unwritten_;
+  std::vector<Fault> faults_;
   std::vector<Prompt> prompts_;
   bool promptOpen_ = false;
   std::vector<std::string> madePaths_;
@@ -126,8 +159,5 @@ class RunLog {
   int abortClass_ = 0;
   std::optional<std::string> message_;
 };
-
-// The log of the run in progress.
-RunLog& TheRunLog();
 
 }  // namespace machine

@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "machine/clock.h"
 #include "machine/exit_status.h"
+#include "machine/media/media_run.h"
 #include "machine/media/open_medium.h"
 #include "machine/output_files.h"
 #include "machine/report/run_log.h"
@@ -57,7 +59,8 @@ std::shared_ptr<Medium> Reopen(const RunLog::MediumState& m) {
   MediumArg arg = m.arg;
   arg.create = false;
   arg.readOnly = true;
-  return m.fixed ? OpenFixedMedium(arg, &error) : OpenFloppyMedium(arg, &error);
+  auto run = std::make_shared<MediaRun>();
+  return m.fixed ? OpenFixedMedium(arg, run, &error) : OpenFloppyMedium(arg, run, &error);
 }
 
 // The file's size, date, time and hash, read through the medium as DOS would.
@@ -87,8 +90,11 @@ bool Describe(Medium& medium, const DosPath& path, Json* out) {
 
 // The fixed clock of the run, or null for the host's.
 Json ClockText(const MachineConfig& config) {
-  if (!ClockFixed()) return config.clock ? Json(*config.clock) : Json(nullptr);
-  ClockTime t = ClockNow();
+  MachineClock clock;
+  std::string ignored;
+  if (!clock.SetFor(config.clock, std::getenv("SOURCE_DATE_EPOCH"), &ignored) || !clock.Fixed())
+    return config.clock ? Json(*config.clock) : Json(nullptr);
+  ClockTime t = clock.Now();
   char buf[40];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
                 t.minute, t.second);
@@ -98,13 +104,13 @@ Json ClockText(const MachineConfig& config) {
 // The media a run that never built its machine would have had.
 std::vector<RunLog::MediumState> MediaOfConfig(const MachineConfig& config) {
   std::vector<RunLog::MediumState> media;
-  for (const MediumArg& s : config.boxA) media.push_back({'A', s, false, nullptr, "", false});
+  for (const MediumArg& s : config.boxA) media.push_back({'A', s, false, -1, "", false});
   if (config.floppies >= 2)
-    for (const MediumArg& s : config.boxB) media.push_back({'B', s, false, nullptr, "", false});
+    for (const MediumArg& s : config.boxB) media.push_back({'B', s, false, -1, "", false});
   for (const FixedDriveArg& f : config.fixed) {
     MediumArg arg = f.medium;
     arg.path = f.dir;
-    media.push_back({f.letter, arg, true, nullptr, "", false});
+    media.push_back({f.letter, arg, true, -1, "", false});
   }
   for (RunLog::MediumState& m : media)
     if (m.arg.label) m.label = *m.arg.label;
@@ -128,8 +134,8 @@ bool CheckReportPath(const std::string& path, std::string* error) {
   return true;
 }
 
-std::string OutcomeOf(int status) {
-  return std::string(OutcomeOfStatus(status, TheRunLog().end() == RunLog::End::kAborted));
+std::string OutcomeOf(int status, const RunLog& log) {
+  return std::string(OutcomeOfStatus(status, log.end() == RunLog::End::kAborted));
 }
 
 RunReport::RunReport(const MachineConfig& config) : config_(config) {
@@ -138,12 +144,11 @@ RunReport::RunReport(const MachineConfig& config) : config_(config) {
     if (!m.arg.create && IsRegularFile(m.arg.path)) before_[m.arg.path] = Sha256OfFile(m.arg.path);
 }
 
-std::string RunReport::Text(int status) const {
-  const RunLog& log = TheRunLog();
+std::string RunReport::Text(const RunLog& log, int status) const {
   Json report;
   report["format"] = kFormat;
   report["status"] = status;
-  report["outcome"] = OutcomeOf(status);
+  report["outcome"] = OutcomeOf(status, log);
   report["message"] = log.message() ? Json(*log.message()) : Json(nullptr);
   report["clock"] = ClockText(config_);
 
@@ -171,10 +176,12 @@ std::string RunReport::Text(int status) const {
   }
   report["media"] = mediaJson;
 
+  // Only a file whose bytes all reached the host counts as written.
   Json files = Json::array();
   for (const RunLog::FileWritten& f : log.files()) {
+    if (log.IsUnwritten(f.medium, f.path)) continue;
     size_t i = 0;
-    while (i < media.size() && media[i].medium != f.medium) ++i;
+    while (i < media.size() && media[i].index != f.medium) ++i;
     if (i == media.size()) continue;
     if (!reopened[i]) reopened[i] = Reopen(media[i]);
     if (!reopened[i]) continue;
@@ -184,6 +191,26 @@ std::string RunReport::Text(int status) const {
     if (Describe(*reopened[i], f.path, &j)) files.push_back(j);
   }
   report["files"] = files;
+
+  Json unwritten = Json::array();
+  for (const RunLog::Unwritten& u : log.unwritten()) {
+    Json j;
+    j["drive"] = Drive(u.drive);
+    j["path"] = DosPathText(u.path);
+    j["reason"] = u.reason;
+    unwritten.push_back(j);
+  }
+  report["unwritten"] = unwritten;
+
+  Json faults = Json::array();
+  for (const RunLog::Fault& f : log.faults()) {
+    Json j;
+    j["drive"] = Drive(f.drive);
+    j["path"] = DosPathText(f.path);
+    j["reason"] = f.reason;
+    faults.push_back(j);
+  }
+  report["write_faults"] = faults;
 
   Json disks = Json::array();
   for (const RunLog::Prompt& p : log.prompts()) {
@@ -198,9 +225,9 @@ std::string RunReport::Text(int status) const {
   return report.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-bool RunReport::Write(int status) const {
+bool RunReport::Write(const RunLog& log, int status) const {
   if (config_.reportFile.empty()) return true;
-  std::string text = Text(status);
+  std::string text = Text(log, status);
   if (config_.reportFile == "-") {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0;

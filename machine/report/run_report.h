@@ -7,6 +7,8 @@
 
 namespace machine {
 
+class RunLog;
+
 // A --report path the run can write: "-", or a file (not a directory) in a
 // directory that exists. False with *error otherwise.
 bool CheckReportPath(const std::string& path, std::string* error);
@@ -16,11 +18,12 @@ bool CheckReportPath(const std::string& path, std::string* error);
 class RunReport {
  public:
   explicit RunReport(const MachineConfig& config);
-  // Writes the report of a run that ended with status, when one is asked
-  // for; false with a message on standard error when it cannot be written.
-  bool Write(int status) const;
+  // Writes the report of a run that ended with status, as its log tells it,
+  // when one is asked for; false with a message on standard error when it
+  // cannot be written.
+  bool Write(const RunLog& log, int status) const;
   // The report as text.
-  std::string Text(int status) const;
+  std::string Text(const RunLog& log, int status) const;
 
  private:
   MachineConfig config_;
@@ -29,6 +32,6 @@ class RunReport {
 
 // The outcome the report gives a run: the exit status and what the run told
 // the log (a completion and a Ctrl-C both end with 0).
-std::string OutcomeOf(int status);
+std::string OutcomeOf(int status, const RunLog& log);
 
 }  // namespace machine

@@ -81,7 +81,7 @@ void CopyRig::Start() {
 DiskSwapper& CopyRig::Swapper() {
   auto p = std::make_unique<DiskSwapper>(tm_->m());
   DiskSwapper& s = *p;
-  tm_->m().presenter = std::move(p);
+  tm_->m().Attach(std::move(p));
   return s;
 }
 

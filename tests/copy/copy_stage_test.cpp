@@ -72,7 +72,7 @@ TEST(CopyStage, FilesOfOneBufferKeepContentsAndDates) {
   EXPECT_EQ(rig.tm().Attr(7, 7), 15);
 
   FlushCopies();
-  ASSERT_TRUE(machine::SettleClosedFiles().ok());  // as a wait for a key does
+  ASSERT_TRUE(machine::Current().media().pending.Settle().ok());  // as a wait for a key does
   for (size_t i = 0; i < std::size(files); ++i) {
     SCOPED_TRACE(files[i].destName);
     EXPECT_EQ(rig.dest.Read(std::string("TARN3/") + files[i].destName),

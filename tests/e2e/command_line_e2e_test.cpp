@@ -162,8 +162,10 @@ TEST(CommandLineRun, FormatOfAnExistingImageMustMatch) {
   std::string program = WriteProgramDisk(work.str() + "/program");
   std::string error;
   std::string img720 = work.str() + "/720.img", img12 = work.str() + "/12.img";
-  ASSERT_TRUE(machine::CreateFatImage(img720, *machine::FindFloppyFormat("720K"), &error));
-  ASSERT_TRUE(machine::CreateFatImage(img12, *machine::FindFloppyFormat("1.2M"), &error));
+  ASSERT_TRUE(machine::CreateFatImage(img720, *machine::FindFloppyFormat("720K"),
+                                      machine::HostClock(), &error));
+  ASSERT_TRUE(machine::CreateFatImage(img12, *machine::FindFloppyFormat("1.2M"),
+                                      machine::HostClock(), &error));
   work.Write("keys.txt", "");
   struct Case {
     std::string medium;

@@ -83,7 +83,7 @@ struct Installation {
       LoadScript();
       RunScript(scriptCommands);
     });
-    EXPECT_TRUE(machine::SettleClosedFiles().ok());
+    EXPECT_TRUE(machine::Current().media().pending.Settle().ok());
     return status;
   }
 };

@@ -80,23 +80,24 @@ TEST(SourceDateEpoch, IsSecondsSince1970InUtc) {
 
 TEST(MachineClock, TheOptionWinsOverTheEnvironmentAndAFixedClockStands) {
   std::string error;
-  ASSERT_TRUE(machine::SetClockFor(std::string("2001-02-03 04:05:06"), "738927004", &error));
-  EXPECT_TRUE(machine::ClockFixed());
-  EXPECT_EQ(machine::ClockNow().year, 2001);
-  EXPECT_EQ(machine::ClockNow().second, 6);
+  machine::MachineClock clock;
+  ASSERT_TRUE(clock.SetFor(std::string("2001-02-03 04:05:06"), "738927004", &error));
+  EXPECT_TRUE(clock.Fixed());
+  EXPECT_EQ(clock.Now().year, 2001);
+  EXPECT_EQ(clock.Now().second, 6);
 
-  ASSERT_TRUE(machine::SetClockFor(std::nullopt, "738927004", &error));
-  EXPECT_EQ(machine::ClockNow().year, 1993);
+  ASSERT_TRUE(clock.SetFor(std::nullopt, "738927004", &error));
+  EXPECT_EQ(clock.Now().year, 1993);
 
-  EXPECT_FALSE(machine::SetClockFor(std::nullopt, "yesterday", &error));
+  EXPECT_FALSE(clock.SetFor(std::nullopt, "yesterday", &error));
   EXPECT_NE(error.find("SOURCE_DATE_EPOCH"), std::string::npos) << error;
 
   // Unset or empty, the host clock runs.
-  ASSERT_TRUE(machine::SetClockFor(std::nullopt, "", &error));
-  EXPECT_FALSE(machine::ClockFixed());
-  ASSERT_TRUE(machine::SetClockFor(std::nullopt, nullptr, &error));
-  EXPECT_FALSE(machine::ClockFixed());
-  EXPECT_GE(machine::ClockNow().year, 2020);
+  ASSERT_TRUE(clock.SetFor(std::nullopt, "", &error));
+  EXPECT_FALSE(clock.Fixed());
+  ASSERT_TRUE(clock.SetFor(std::nullopt, nullptr, &error));
+  EXPECT_FALSE(clock.Fixed());
+  EXPECT_GE(clock.Now().year, 2020);
 }
 
 TEST(MachineClock, StampsAndSerialNumbersComeFromTheMoment) {

@@ -1,18 +1,18 @@
 // Small files DOS closes are written out by the writer thread: every look at
 // one through the machine, and settling (as a wait for a key does), finds it
 // as DOS wrote it, and a failure of the host shows at the next such wait.
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
 #include "machine/media/dir_file.h"
 #include "machine/media/host_dir.h"
-#include "machine/media/write_behind.h"
+#include "machine/media/media_run.h"
 #include "tests/machine/dir_medium_fixture.h"
 
 namespace machine::dir_test {
@@ -28,22 +28,24 @@ std::string HostBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::shared_ptr<Medium> FixedAt(const std::string& hostDir) {
+// Another drive of the same run on a host directory.
+std::shared_ptr<Medium> FixedAt(const std::string& hostDir, std::shared_ptr<MediaRun> run) {
   DirMediumOptions o;
   o.hostDir = hostDir;
   o.fixed = true;
+  o.run = std::move(run);
   std::string error;
   return MakeDirMedium(o, &error);
 }
 
 // NEW.DAT made through m, written, dated and closed while the writer waits.
-void CloseHeldBack(Medium& m, const TempDir& dir) {
-  HoldWriterForTests();
+void CloseHeldBack(MediaRun& run, Medium& m, const TempDir& dir) {
+  run.pending.HoldWriterForTests();
   auto f = CreateWith(m, {"NEW.DAT"}, kData);
   ASSERT_TRUE(f);
   EXPECT_OK(f->SetTime(kDate, kTime));
   EXPECT_OK(f->Close());
-  if (CanWriteBehind()) {
+  if (run.pending.WriterRunning()) {
     EXPECT_EQ(HostBytes(dir.str() + "/NEW.DAT"), "");
   }
 }
@@ -58,10 +60,10 @@ void ExpectWritten(const std::string& path) {
 TEST(DirMediumBehind, EveryLookAtTheFileFindsItAsWritten) {
   struct Case {
     const char* name;
-    std::function<void(Medium&, const TempDir&)> look;
+    std::function<void(Medium&, const TempDir&, const std::shared_ptr<MediaRun>&)> look;
   } cases[] = {
       {"open and its time",
-       [](Medium& m, const TempDir&) {
+       [](Medium& m, const TempDir&, const std::shared_ptr<MediaRun>&) {
          std::unique_ptr<MediumFile> f;
          EXPECT_OK(m.Open({"NEW.DAT"}, false, &f));
          ASSERT_TRUE(f);
@@ -74,7 +76,7 @@ TEST(DirMediumBehind, EveryLookAtTheFileFindsItAsWritten) {
          EXPECT_EQ(ReadAll(m, {"NEW.DAT"}), kData);
        }},
       {"listing",
-       [](Medium& m, const TempDir&) {
+       [](Medium& m, const TempDir&, const std::shared_ptr<MediaRun>&) {
          std::vector<DirEntry> list;
          EXPECT_OK(m.List({}, &list));
          ASSERT_EQ(list.size(), 1u);
@@ -82,28 +84,28 @@ TEST(DirMediumBehind, EveryLookAtTheFileFindsItAsWritten) {
          EXPECT_EQ(list[0].time, kTime);
        }},
       {"stat",
-       [](Medium& m, const TempDir&) {
+       [](Medium& m, const TempDir&, const std::shared_ptr<MediaRun>&) {
          DirEntry e;
          EXPECT_OK(m.Stat({"NEW.DAT"}, &e));
          EXPECT_EQ(e.size, kData.size());
          EXPECT_EQ(e.date, kDate);
        }},
       {"made again: the old data never lands after the new",
-       [](Medium& m, const TempDir& dir) {
+       [](Medium& m, const TempDir& dir, const std::shared_ptr<MediaRun>& run) {
          auto f = CreateWith(m, {"NEW.DAT"}, "x");
          EXPECT_OK(f->Close());
-         EXPECT_OK(SettleClosedFiles());
+         EXPECT_OK(run->pending.Settle());
          EXPECT_EQ(HostBytes(dir.str() + "/NEW.DAT"), "x");
        }},
       {"another drive on the same directory",
-       [](Medium&, const TempDir& dir) {
-         auto other = FixedAt(dir.str());
+       [](Medium&, const TempDir& dir, const std::shared_ptr<MediaRun>& run) {
+         auto other = FixedAt(dir.str(), run);
          ASSERT_TRUE(other);
          EXPECT_EQ(ReadAll(*other, {"NEW.DAT"}), kData);
        }},
       {"another drive opening it by name before it reads its directory",
-       [](Medium&, const TempDir& dir) {
-         auto other = FixedAt(dir.str());
+       [](Medium&, const TempDir& dir, const std::shared_ptr<MediaRun>& run) {
+         auto other = FixedAt(dir.str(), run);
          ASSERT_TRUE(other);
          std::unique_ptr<MediumFile> f;
          EXPECT_OK(other->OpenExisting({"NEW.DAT"}, false, &f));
@@ -112,10 +114,10 @@ TEST(DirMediumBehind, EveryLookAtTheFileFindsItAsWritten) {
          EXPECT_OK(f->Close());
        }},
       {"another link in another directory",
-       [](Medium&, const TempDir& dir) {
+       [](Medium&, const TempDir& dir, const std::shared_ptr<MediaRun>& run) {
          std::string sub = dir.Sub("OTHER");
          ASSERT_EQ(::link((dir.str() + "/NEW.DAT").c_str(), (sub + "/LINK.DAT").c_str()), 0);
-         auto other = FixedAt(sub);
+         auto other = FixedAt(sub, run);
          ASSERT_TRUE(other);
          DirEntry e;
          EXPECT_OK(other->Stat({"LINK.DAT"}, &e));
@@ -123,56 +125,62 @@ TEST(DirMediumBehind, EveryLookAtTheFileFindsItAsWritten) {
          EXPECT_EQ(ReadAll(*other, {"LINK.DAT"}), kData);
        }},
       {"settling",
-       [](Medium&, const TempDir& dir) {
-         EXPECT_OK(SettleClosedFiles());
+       [](Medium&, const TempDir& dir, const std::shared_ptr<MediaRun>& run) {
+         EXPECT_OK(run->pending.Settle());
          ExpectWritten(dir.str() + "/NEW.DAT");
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    auto m = Fixed(dir);
-    CloseHeldBack(*m, dir);
-    c.look(*m, dir);
-    EXPECT_OK(SettleClosedFiles());
+    auto run = std::make_shared<MediaRun>();
+    auto m = Fixed(dir, run);
+    CloseHeldBack(*run, *m, dir);
+    c.look(*m, dir, run);
+    EXPECT_OK(run->pending.Settle());
   }
 }
 
 // A file on a floppy directory and one written in two pieces go the same way.
 TEST(DirMediumBehind, PiecesAndFloppiesAreWrittenWhole) {
   TempDir dir;
-  auto m = Floppy(dir);
-  HoldWriterForTests();
+  auto run = std::make_shared<MediaRun>();
+  auto m = Floppy(dir, "1.44M", {}, false, run);
+  run->pending.HoldWriterForTests();
   auto f = CreateWith(*m, {"NEW.DAT"}, "small ");
   ASSERT_TRUE(f);
   EXPECT_EQ(Put(*f, 6, "file"), 4u);
   EXPECT_OK(f->SetTime(kDate, kTime));
   EXPECT_OK(f->Close());
-  EXPECT_OK(SettleClosedFiles());
+  EXPECT_OK(run->pending.Settle());
   ExpectWritten(dir.str() + "/NEW.DAT");
 }
 
-// The host refusing the data once DOS took it written is a write fault, told
-// at the next wait.
-TEST(DirMediumBehind, AHostFailureShowsAtTheNextWait) {
-  if (!CanWriteBehind()) GTEST_SKIP() << "no writer thread on one processor";
+// The host refusing the data once DOS took it written is a write fault, put
+// to DOS at the next call on the medium; the bytes stay until a try writes
+// them, and the file is named as unwritten until then.
+TEST(DirMediumBehind, AHostFailureKeepsTheFileUntilATrySucceeds) {
   TempDir dir;
-  auto m = Fixed(dir);
-  CloseHeldBack(*m, dir);
-  struct rlimit saved {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
-  struct rlimit tiny = saved;
-  tiny.rlim_cur = 4;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  Status s = WaitBehind();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &old, nullptr);
-  EXPECT_EQ(Str(s), Str(Status::Hard(Critical::kWriteFault)));
-  EXPECT_OK(WaitBehind());
+  auto run = std::make_shared<MediaRun>();
+  auto m = Fixed(dir, run);
+  m->SetLogIndex(3);
+  CloseHeldBack(*run, *m, dir);
+  if (!run->pending.WriterRunning()) GTEST_SKIP() << "no writer thread on one processor";
+  run->faults.FailNth(run->faults.Seen() + 1, EIO);
+  EXPECT_EQ(Str(run->pending.Settle()), Str(Status::Hard(Critical::kWriteFault)));
+  EXPECT_EQ(HostBytes(dir.str() + "/NEW.DAT"), "");
+  std::vector<UnwrittenFile> unwritten = run->pending.Unwritten();
+  ASSERT_EQ(unwritten.size(), 1u);
+  EXPECT_EQ(unwritten[0].medium, 3);
+  EXPECT_EQ(unwritten[0].dosPath, (DosPath{"NEW.DAT"}));
+  EXPECT_NE(unwritten[0].reason.find(std::strerror(EIO)), std::string::npos);
+  // The next call on the medium writes it again, and it now succeeds.
+  EXPECT_OK(m->BeginCall());
+  m->EndCall();
+  ExpectWritten(dir.str() + "/NEW.DAT");
+  EXPECT_TRUE(run->pending.Unwritten().empty());
+  ASSERT_EQ(run->pending.Faults().size(), 1u);
+  EXPECT_EQ(run->pending.Faults()[0].err, EIO);
 }
 
 }  // namespace

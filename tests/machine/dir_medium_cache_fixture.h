@@ -13,9 +13,12 @@ namespace machine::cache_test {
 
 using testing_support::TempDir;
 
-// A fixed disk on dir, or a floppy of the format.
-inline std::shared_ptr<Medium> Make(const TempDir& dir, const char* format = nullptr) {
-  return format ? dir_test::Floppy(dir, format) : dir_test::Fixed(dir);
+// A fixed disk on dir, or a floppy of the format; run, when given, is the run
+// it shares with other media (one of its own otherwise).
+inline std::shared_ptr<Medium> Make(const TempDir& dir, const char* format = nullptr,
+                                    std::shared_ptr<MediaRun> run = nullptr) {
+  return format ? dir_test::Floppy(dir, format, {}, false, std::move(run))
+                : dir_test::Fixed(dir, std::move(run));
 }
 
 // The bytes of a file through the medium, or "<absent>" when it does not open.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine/media/dir_medium.h"
+#include "machine/media/media_run.h"
 #include "support/test_machine.h"
 
 namespace machine::dir_test {
@@ -19,10 +20,11 @@ namespace machine::dir_test {
 using testing_support::TempDir;
 
 inline std::shared_ptr<Medium> Floppy(const TempDir& dir, const char* format = "1.44M",
-                                      std::optional<std::string> label = {},
-                                      bool readOnly = false) {
+                                      std::optional<std::string> label = {}, bool readOnly = false,
+                                      std::shared_ptr<MediaRun> run = nullptr) {
   DirMediumOptions o;
   o.hostDir = dir.str();
+  o.run = std::move(run);
   o.format = FindFloppyFormat(format);
   o.label = label;
   o.readOnly = readOnly;
@@ -32,9 +34,11 @@ inline std::shared_ptr<Medium> Floppy(const TempDir& dir, const char* format = "
   return m;
 }
 
-inline std::shared_ptr<Medium> Fixed(const TempDir& dir) {
+// run: the run the medium shares with others; null, one of its own.
+inline std::shared_ptr<Medium> Fixed(const TempDir& dir, std::shared_ptr<MediaRun> run = nullptr) {
   DirMediumOptions o;
   o.hostDir = dir.str();
+  o.run = std::move(run);
   o.fixed = true;
   std::string error;
   auto m = MakeDirMedium(o, &error);

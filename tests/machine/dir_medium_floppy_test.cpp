@@ -83,7 +83,7 @@ TEST(DirMedium, FullFloppyStoresWhatFits) {
   EXPECT_EQ(f->Size(), 313u * 512);
   EXPECT_EQ(FreeClusters(*m), 0u);
   EXPECT_OK(f->Close());
-  EXPECT_OK(SettleClosedFiles());
+  EXPECT_OK(m->Settle());
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "A"), 313u * 512);
 
   // A new empty file still finds a root entry, but no room for data.

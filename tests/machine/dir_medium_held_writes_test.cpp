@@ -102,7 +102,7 @@ TEST(DirMediumCache, CreateOverAHeldFileTruncatesIt) {
   EXPECT_TRUE(w->Close().ok());
   EXPECT_TRUE(again->Close().ok());
   std::string expect(4 * kChunk, '\0');
-  EXPECT_TRUE(SettleClosedFiles().ok());
+  EXPECT_TRUE(m->Settle().ok());
   EXPECT_EQ(dir.Read("G.DAT"), expect + tail);
 }
 
@@ -111,8 +111,10 @@ TEST(DirMediumCache, CreateOverAHeldFileTruncatesIt) {
 // medium or another, sees it as closed: its data and the time set for it.
 TEST(DirMediumCache, ClosedHeldFilesShowAsClosed) {
   TempDir dir;
-  auto m = Make(dir);
-  auto other = Make(dir);
+  // Two drives of one run on the same directory.
+  auto run = std::make_shared<MediaRun>();
+  auto m = Make(dir, nullptr, run);
+  auto other = Make(dir, nullptr, run);
   const uint16_t kDate = (15 << 9) | (6 << 5) | 1, kTime = 12 << 11;
   const std::string data = Pattern(3 * kChunk, 7), more = Pattern(2 * kChunk, 8);
   std::unique_ptr<MediumFile> w;
@@ -190,7 +192,7 @@ TEST(DirMediumCache, FullFloppyShortensTheWriteThatFillsIt) {
   EXPECT_EQ(PutChunks(*w, 0, data),
             (std::vector<uint32_t>{kChunk, kChunk, capacity - 2 * kChunk, 0}));
   EXPECT_TRUE(w->Close().ok());
-  EXPECT_TRUE(SettleClosedFiles().ok());
+  EXPECT_TRUE(m->Settle().ok());
   EXPECT_EQ(dir.Read("BIG.DAT"), data.substr(0, capacity));
 }
 

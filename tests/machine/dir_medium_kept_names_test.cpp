@@ -63,7 +63,7 @@ TEST(DirMediumCache, EachDosCallLooksAgain) {
   TempDir dir;
   dir.Write("sub/keep", "k");
   auto m = Make(dir);
-  m->BeginCall();
+  EXPECT_TRUE(m->BeginCall().ok());
   EXPECT_FALSE(Exists(*m, {"SUB", "NEW"}));
   EXPECT_FALSE(Exists(*m, {"NEW"}));
   m->EndCall();
@@ -71,7 +71,7 @@ TEST(DirMediumCache, EachDosCallLooksAgain) {
   dir.Write("sub/new", "n");
   dir.Write("new", "n");
   std::filesystem::remove(dir.path() / "sub/keep");
-  m->BeginCall();
+  EXPECT_TRUE(m->BeginCall().ok());
   EXPECT_TRUE(Exists(*m, {"SUB", "NEW"}));
   EXPECT_TRUE(Exists(*m, {"NEW"}));
   EXPECT_FALSE(Exists(*m, {"SUB", "KEEP"}));
@@ -116,16 +116,16 @@ TEST(DirMediumCache, HeldSubdirectoriesFollowTheirNames) {
     TempDir dir;
     dir.Write(std::string(c.held) + "/old.txt", "o");
     auto m = Make(dir);
-    m->BeginCall();
+    EXPECT_TRUE(m->BeginCall().ok());
     EXPECT_TRUE(Exists(*m, {"SUB", "DEEP", "OLD.TXT"}));
     m->EndCall();
-    m->BeginCall();
+    EXPECT_TRUE(m->BeginCall().ok());
     EXPECT_TRUE(Exists(*m, {"SUB", "DEEP", "OLD.TXT"}));
     m->EndCall();
 
     c.change(dir.path());
     dir.Write("SUB/DEEP/new.txt", "n");
-    m->BeginCall();
+    EXPECT_TRUE(m->BeginCall().ok());
     EXPECT_TRUE(Exists(*m, {"SUB", "DEEP", "NEW.TXT"}));
     EXPECT_FALSE(Exists(*m, {"SUB", "DEEP", "OLD.TXT"}));
     m->EndCall();

@@ -35,7 +35,7 @@ TEST(FatImage, NewImagesReportTheirFormat) {
     SCOPED_TRACE(std::string(f.name));
     std::string path = dir.str() + "/" + std::string(f.name) + ".img";
     std::string error;
-    ASSERT_TRUE(machine::CreateFatImage(path, f, &error)) << error;
+    ASSERT_TRUE(machine::CreateFatImage(path, f, machine::HostClock(), &error)) << error;
     EXPECT_TRUE(machine::LooksLikeFatImage(path));
     // Byte for byte the formatted image, its space taken on the host.
     std::string bytes = dir.Read(std::string(f.name) + ".img");
@@ -68,7 +68,8 @@ TEST(FatImage, CreateNeverOverwrites) {
   TempDir dir;
   dir.Write("old.img", "precious");
   std::string error;
-  EXPECT_FALSE(machine::CreateFatImage(dir.str() + "/old.img", fat_test::Format("720K"), &error));
+  EXPECT_FALSE(machine::CreateFatImage(dir.str() + "/old.img", fat_test::Format("720K"),
+                                       machine::HostClock(), &error));
   EXPECT_NE(error.find("old.img"), std::string::npos);
   EXPECT_EQ(dir.Read("old.img"), "precious");
 }
@@ -87,7 +88,8 @@ TEST(FatImage, WritesReachTheFileAtOnce) {
   TempDir dir;
   std::string path = dir.str() + "/w.img";
   std::string error;
-  ASSERT_TRUE(machine::CreateFatImage(path, fat_test::Format("1.44M"), &error));
+  ASSERT_TRUE(
+      machine::CreateFatImage(path, fat_test::Format("1.44M"), machine::HostClock(), &error));
   std::shared_ptr<Medium> writer = Open(path);
   ASSERT_TRUE(writer->MakeDir({"SUB"}).ok());
   std::unique_ptr<MediumFile> f;
@@ -108,7 +110,8 @@ TEST(FatImage, AnImageOnlyReadKeepsItsBytesAndMtime) {
   TempDir dir;
   std::string path = dir.str() + "/r.img";
   std::string error;
-  ASSERT_TRUE(machine::CreateFatImage(path, fat_test::Format("720K"), &error));
+  ASSERT_TRUE(
+      machine::CreateFatImage(path, fat_test::Format("720K"), machine::HostClock(), &error));
   {
     std::shared_ptr<Medium> m = Open(path);
     fat_test::WriteFile(*m, {"A.TXT"}, "alpha");
@@ -138,7 +141,8 @@ TEST(FatImage, ReadOnlyMediaAndFilesAreWriteProtected) {
   TempDir dir;
   std::string path = dir.str() + "/p.img";
   std::string error;
-  ASSERT_TRUE(machine::CreateFatImage(path, fat_test::Format("1.2M"), &error));
+  ASSERT_TRUE(
+      machine::CreateFatImage(path, fat_test::Format("1.2M"), machine::HostClock(), &error));
   std::string before = dir.Read("p.img");
   const Status kProtected = Status::Hard(Critical::kWriteProtected);
   struct Case {

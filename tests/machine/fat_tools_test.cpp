@@ -207,7 +207,9 @@ TEST(FatTools, ImagesWrittenHerePassFsckAndShowInMtools) {
     if (format == "FAT16")
       Must("mkfs.fat -C -F 16 -s 2 " + Q(path) + " 16384 >/dev/null");
     else
-      ASSERT_TRUE(machine::CreateFatImage(path, fat_test::Format(format.c_str()), &error)) << error;
+      ASSERT_TRUE(machine::CreateFatImage(path, fat_test::Format(format.c_str()),
+                                          machine::HostClock(), &error))
+          << error;
     ExpectClean(path);
     std::string log;
     {
@@ -281,7 +283,9 @@ TEST(FatTools, ACrashAtAnyWriteLeavesARepairableImage) {
   Must("mkfs.fat -C -F 16 -s 2 " + Q(made.str() + "/16.img") + " 8192 >/dev/null");
   std::string fat16 = made.Read("16.img");
   std::string error;
-  ASSERT_TRUE(machine::CreateHardDiskImage(made.str() + "/hd.img", 16 << 20, &error)) << error;
+  ASSERT_TRUE(
+      machine::CreateHardDiskImage(made.str() + "/hd.img", 16 << 20, machine::HostClock(), &error))
+      << error;
   std::string disk = made.Read("hd.img");
   struct Base {
     std::vector<uint8_t> image;

@@ -73,8 +73,8 @@ TEST(HardDiskImage, NewImagesAreCleanPartitionedFatVolumes) {
     TempDir dir;
     std::string path = dir.str() + "/disk.img";
     std::string error, out;
-    ASSERT_TRUE(machine::CreateHardDiskImage(path, size, &error)) << error;
-    EXPECT_FALSE(machine::CreateHardDiskImage(path, size, &error));
+    ASSERT_TRUE(machine::CreateHardDiskImage(path, size, machine::HostClock(), &error)) << error;
+    EXPECT_FALSE(machine::CreateHardDiskImage(path, size, machine::HostClock(), &error));
     EXPECT_NE(error.find("never overwrites"), std::string::npos) << error;
     EXPECT_EQ(std::filesystem::file_size(path), size);
     ASSERT_EQ(RunTool("sfdisk --dump " + Q(path), &out), 0) << out;

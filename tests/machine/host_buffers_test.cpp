@@ -24,16 +24,17 @@ bool Overlaps(const uint8_t* a, size_t aLen, const uint8_t* b, size_t bLen) {
 }
 
 TEST(HostBuffers, TheMemoryLendsTheRestOfItsPageApart) {
-  auto memory = std::make_unique<Memory>();
+  HostBuffers buffers;
+  auto memory = std::make_unique<Memory>(&buffers);
   memory->AdviseBlock();
   const uint8_t* dos = memory->At(0, Memory::kSize);
-  size_t lent = FreeRegionBuffers();
+  size_t lent = buffers.FreeRegionBuffers();
 #if !defined(__SANITIZE_ADDRESS__)
   EXPECT_GT(lent, 0u);
 #endif
   std::vector<uint8_t*> taken;
   for (size_t i = 0; i < lent + 2; ++i) {
-    uint8_t* p = TakeHostBuffer();
+    uint8_t* p = buffers.Take();
     ASSERT_TRUE(p);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 4096, 0u);
     EXPECT_FALSE(Overlaps(p, kHostBufferBytes, dos, Memory::kSize)) << i;
@@ -41,7 +42,7 @@ TEST(HostBuffers, TheMemoryLendsTheRestOfItsPageApart) {
     std::memset(p, 0xA5, kHostBufferBytes);
     taken.push_back(p);
   }
-  EXPECT_EQ(FreeRegionBuffers(), 0u);
+  EXPECT_EQ(buffers.FreeRegionBuffers(), 0u);
   std::vector<uint8_t> zero(Memory::kSize);
   EXPECT_EQ(std::memcmp(memory->At(0, Memory::kSize), zero.data(), zero.size()), 0);
   memory.reset();
@@ -49,13 +50,13 @@ TEST(HostBuffers, TheMemoryLendsTheRestOfItsPageApart) {
   for (uint8_t* p : taken) {
     EXPECT_EQ(p[kHostBufferBytes - 1], 0xA5);
     p[0] = 0x5A;
-    GiveHostBuffer(p);
+    buffers.Give(p);
   }
-  EXPECT_EQ(FreeRegionBuffers(), lent);
+  EXPECT_EQ(buffers.FreeRegionBuffers(), lent);
   // A buffer given back is the next one taken: its pages are in already.
-  uint8_t* again = TakeHostBuffer();
+  uint8_t* again = buffers.Take();
   EXPECT_EQ(again[0], 0x5A);
-  GiveHostBuffer(again);
+  buffers.Give(again);
 }
 
 std::string HostBytes(const std::string& path) {
@@ -66,10 +67,11 @@ std::string HostBytes(const std::string& path) {
 // Files held back one after another, and two at once, each through a buffer
 // another file had: the host gets each file's own bytes and no more.
 TEST(HostBuffers, AFileHeldInAReusedBufferGetsOnlyItsOwnBytes) {
-  Memory memory;
+  auto run = std::make_shared<MediaRun>();
+  Memory memory(&run->buffers);
   memory.AdviseBlock();
   TempDir dir;
-  auto m = Fixed(dir);
+  auto m = Fixed(dir, run);
   ASSERT_TRUE(m);
   const std::string big = testing_support::Pattern(200000, "big");
   const std::string second = testing_support::Pattern(40000, "second");
@@ -82,7 +84,7 @@ TEST(HostBuffers, AFileHeldInAReusedBufferGetsOnlyItsOwnBytes) {
   ASSERT_TRUE(b && c);
   EXPECT_OK(b->Close());
   EXPECT_OK(c->Close());
-  EXPECT_OK(SettleClosedFiles());
+  EXPECT_OK(m->Settle());
   EXPECT_EQ(HostBytes(dir.str() + "/A.DAT"), big);
   EXPECT_EQ(HostBytes(dir.str() + "/B.DAT"), second);
   EXPECT_EQ(HostBytes(dir.str() + "/C.DAT"), third);

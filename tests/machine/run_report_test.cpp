@@ -20,9 +20,8 @@ using Json = nlohmann::json;
 // disk is another file.
 TEST(RunReport, FilesWrittenAreListedOnceInTheirOrder) {
   machine::RunLog log;
-  int a = 0, b = 0;
-  const machine::Medium* first = reinterpret_cast<const machine::Medium*>(&a);
-  const machine::Medium* second = reinterpret_cast<const machine::Medium*>(&b);
+  const int first = log.MediumAdded('C');
+  const int second = log.MediumAdded('B');
   log.HandleOpened(5, 'C', first, {"TARN3", "A.DAT"}, true);
   log.HandleWritten(5);
   log.HandleWritten(5);
@@ -38,10 +37,13 @@ TEST(RunReport, FilesWrittenAreListedOnceInTheirOrder) {
   for (const machine::RunLog::FileWritten& f : log.files())
     listed.push_back(std::string(1, f.drive) + ":" + f.path.back());
   EXPECT_EQ(listed, (std::vector<std::string>{"C:A.DAT", "B:A.DAT", "C:C.DAT"}));
-  log.Reset();
-  EXPECT_TRUE(log.files().empty());
-  log.HandleOpened(5, 'C', first, {"TARN3", "A.DAT"}, true);
-  EXPECT_EQ(log.files().size(), 1u);
+  // A file still open at the end, once written, is named as unwritten.
+  log.OpenAtEnd(8);
+  log.OpenAtEnd(7);
+  ASSERT_EQ(log.unwritten().size(), 2u);
+  EXPECT_TRUE(log.IsUnwritten(first, {"TARN3", "C.DAT"}));
+  EXPECT_TRUE(log.IsUnwritten(second, {"TARN3", "A.DAT"}));
+  EXPECT_FALSE(log.IsUnwritten(first, {"TARN3", "A.DAT"}));
 }
 
 TEST(RunReport, OutcomesTellApartWhatTheStatusCannot) {
@@ -68,10 +70,10 @@ TEST(RunReport, OutcomesTellApartWhatTheStatusCannot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    machine::TheRunLog().Reset();
-    if (c.end == machine::RunLog::End::kComplete) machine::TheRunLog().Completed();
-    if (c.end == machine::RunLog::End::kAborted) machine::TheRunLog().Aborted(c.status, "text");
-    EXPECT_EQ(machine::OutcomeOf(c.status), c.outcome);
+    machine::RunLog log;
+    if (c.end == machine::RunLog::End::kComplete) log.Completed();
+    if (c.end == machine::RunLog::End::kAborted) log.Aborted(c.status, "text");
+    EXPECT_EQ(machine::OutcomeOf(c.status, log), c.outcome);
     // --help names every status the report tells apart.
     std::string help(machine::ExitStatusHelp());
     std::string shown = c.status >= 128                  ? "128+N"
@@ -94,9 +96,9 @@ TEST(RunReport, InternalErrorWithTheMediaOfTheCommandLine) {
   config.fixed.push_back({'C', dir.str()});
   config.reportFile = dir.str() + "/report.json";
   machine::RunReport report(config);
-  machine::TheRunLog().Reset();
-  machine::TheRunLog().Message("internal error: broken");
-  Json j = Json::parse(report.Text(70));
+  machine::RunLog log;
+  log.Message("internal error: broken");
+  Json j = Json::parse(report.Text(log, 70));
   EXPECT_EQ(j["outcome"], "internal-error");
   EXPECT_EQ(j["message"], "internal error: broken");
   ASSERT_EQ(j["media"].size(), 3u);
@@ -109,7 +111,7 @@ TEST(RunReport, InternalErrorWithTheMediaOfTheCommandLine) {
   EXPECT_EQ(j["media"][2]["drive"], "C:");
   EXPECT_TRUE(j["files"].empty());
   EXPECT_TRUE(j["disks"].empty());
-  EXPECT_TRUE(report.Write(70));
+  EXPECT_TRUE(report.Write(log, 70));
   EXPECT_EQ(Json::parse(dir.Read("report.json")), j);
 }
 
@@ -135,6 +137,7 @@ TEST(RunReport, AnImageTypedInTheDiskMenu) {
   config.boxA = {box};
   config.reportFile = dir.str() + "/report.json";
   machine::RunReport report(config);
+  Json j;
   {
     testing_support::TestMachine t(config);
     std::string error;
@@ -144,8 +147,9 @@ TEST(RunReport, AnImageTypedInTheDiskMenu) {
     const uint8_t text[] = {'h', 'i'};
     EXPECT_EQ(t.m().dos.Write(h, text, 2), 2);
     EXPECT_TRUE(t.m().dos.Close(h));
+    t.m().End();
+    j = Json::parse(report.Text(t.m().log(), 0));
   }
-  Json j = Json::parse(report.Text(0));
   ASSERT_EQ(j["media"].size(), 2u) << j["media"].dump();
   const Json& typed = j["media"][1];
   EXPECT_EQ(typed["path"], path);

@@ -8,6 +8,7 @@
 
 #include "machine/config.h"
 #include "machine/media/imd_image.h"
+#include "machine/media/media_run.h"
 #include "machine/media/open_medium.h"
 #include "support/image_files.h"
 #include "support/test_machine.h"
@@ -38,7 +39,7 @@ std::string WithoutBpb(std::string disk) {
 std::shared_ptr<Medium> Open(const std::string& path, std::string* error) {
   MediumArg arg;
   arg.path = path;
-  return machine::OpenFloppyMedium(arg, error);
+  return machine::OpenFloppyMedium(arg, std::make_shared<machine::MediaRun>(), error);
 }
 
 void ExpectTheDisk(Medium& m) {

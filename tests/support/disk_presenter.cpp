@@ -46,7 +46,7 @@ void DiskPresenter::Insert(char drive, int index) { steps_.push_back({0, drive, 
 DiskPresenter* UseDiskSteps(TestMachine& tm) {
   auto p = std::make_unique<DiskPresenter>(tm.m());
   DiskPresenter* raw = p.get();
-  tm.m().presenter = std::move(p);
+  tm.m().Attach(std::move(p));
   return raw;
 }
 

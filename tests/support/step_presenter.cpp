@@ -27,7 +27,7 @@ const std::string& StepPresenter::Last() const {
 StepPresenter& UseSteps(TestMachine& t) {
   auto p = std::make_unique<StepPresenter>(t.m());
   StepPresenter& ref = *p;
-  t.m().presenter = std::move(p);
+  t.m().Attach(std::move(p));
   return ref;
 }
 

@@ -7,8 +7,6 @@
 #include <random>
 #include <sstream>
 
-#include "machine/media/write_behind.h"
-
 namespace testing_support {
 
 TempDir::TempDir() {
@@ -43,7 +41,9 @@ void TempDir::Write(const std::string& name, const std::string& bytes) const {
 std::string TempDir::Read(const std::string& name) const {
   // Small files DOS closed reach the host on the writer thread; a look from
   // outside the machine waits for them as any look through it does.
-  EXPECT_TRUE(machine::WaitBehind().ok());
+  if (machine::Machine* m = machine::RunningMachine()) {
+    EXPECT_TRUE(m->media().pending.Settle().ok());
+  }
   std::ifstream in(path_ / name, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -61,7 +61,7 @@ void ListPresenter::WaitForKey() {
 TestMachine::TestMachine(const machine::MachineConfig& config) : ProgramRig(config) {
   auto p = std::make_unique<ListPresenter>(m());
   presenter_ = p.get();
-  m().presenter = std::move(p);
+  m().Attach(std::move(p));
 }
 
 void TestMachine::Keys(std::initializer_list<uint16_t> keys) {

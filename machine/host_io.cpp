@@ -1,0 +1,125 @@
+#include "machine/host_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace machine {
+
+int HostFaults::Count(HostChange) {
+  uint64_t n = seen_.fetch_add(1) + 1;
+  uint64_t at = failAt_.load();
+  if (at == 0 || n != at) return 0;
+  return err_.load();
+}
+
+const HostIo& HostIo::Plain() {
+  static const HostIo plain;
+  return plain;
+}
+
+size_t HostIo::ReadAt(int fd, void* dst, size_t len, uint64_t offset, int* err) const {
+  *err = 0;
+  size_t done = 0;
+  while (done < len) {
+    ssize_t n = ::pread(fd, static_cast<char*>(dst) + done, len - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = errno;
+      break;
+    }
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return done;
+}
+
+size_t HostIo::Read(int fd, void* dst, size_t len, int* err) const {
+  *err = 0;
+  size_t done = 0;
+  while (done < len) {
+    ssize_t n = ::read(fd, static_cast<char*>(dst) + done, len - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = errno;
+      break;
+    }
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return done;
+}
+
+size_t HostIo::WriteAt(int fd, const void* src, size_t len, uint64_t offset, int* err) const {
+  *err = Injected(HostChange::kWrite);
+  if (*err != 0) return 0;
+  size_t done = 0;
+  while (done < len) {
+    ssize_t n =
+        ::pwrite(fd, static_cast<const char*>(src) + done, len - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // A write that takes nothing without an error has met the end of the room.
+      *err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += size_t(n);
+  }
+  return done;
+}
+
+size_t HostIo::Write(int fd, const void* src, size_t len, int* err) const {
+  *err = Injected(HostChange::kWrite);
+  if (*err != 0) return 0;
+  size_t done = 0;
+  while (done < len) {
+    ssize_t n = ::write(fd, static_cast<const char*>(src) + done, len - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += size_t(n);
+  }
+  return done;
+}
+
+int HostIo::SetTime(int fd, const struct timespec& mtime) const {
+  if (int err = Injected(HostChange::kSetTime)) return err;
+  struct timespec times[2] = {{0, UTIME_OMIT}, mtime};
+  return ::futimens(fd, times) == 0 ? 0 : errno;
+}
+
+int HostIo::OpenAt(int dirFd, const char* name, int flags, unsigned mode) const {
+  if (flags & O_CREAT) {
+    if (int err = Injected(HostChange::kCreate)) {
+      errno = err;
+      return -1;
+    }
+  }
+  int fd;
+  do {
+    fd = ::openat(dirFd, name, flags, mode_t(mode));
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int HostIo::MakeDirAt(int dirFd, const char* name, unsigned mode) const {
+  if (int err = Injected(HostChange::kCreate)) {
+    errno = err;
+    return -1;
+  }
+  return ::mkdirat(dirFd, name, mode_t(mode));
+}
+
+int HostIo::RenameAt(int fromDir, const char* from, int toDir, const char* to) const {
+  if (int err = Injected(HostChange::kRename)) {
+    errno = err;
+    return -1;
+  }
+  return ::renameat(fromDir, from, toDir, to);
+}
+
+}  // namespace machine

@@ -1,0 +1,154 @@
+#include "machine/media/held_writes.h"
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace machine {
+
+namespace {
+
+// A write at least this long starts a run worth holding back; shorter ones,
+// like a small file written whole, go straight to the host, except the first
+// write of a new small file (wholeSmall).
+constexpr uint64_t kMinHold = 32 * 1024;
+constexpr uint64_t kReserveBytes = 256 * 1024;
+// Past kReserveFrom, blocks are reserved ahead of the data by as much again as
+// the file holds, up to kMaxReserveAhead: writes into reserved blocks spare the
+// host its work for every block, far more than the reserving costs. A smaller
+// file is not worth the two calls, to reserve and to give back.
+constexpr uint64_t kReserveFrom = 512 * 1024;
+constexpr uint64_t kMaxReserveAhead = 8 * 1024 * 1024;
+// A host that cannot reserve, with this much room free, takes the held bytes:
+// far more than is ever held back at once.
+constexpr uint64_t kSpareRoom = 128 * 1024 * 1024;
+
+uint64_t AlignUp(uint64_t n, uint64_t step) { return (n + step - 1) / step * step; }
+
+}  // namespace
+
+HeldWrites::~HeldWrites() { buffers_.Give(buffer_); }
+
+bool HeldWrites::Hold(const std::shared_ptr<HostFile>& file, const Write& w, Status* status) {
+  const uint64_t pos = w.pos;
+  const uint64_t len = w.len;
+  bool continues =
+      running_ && target_ == file && pos == runEnd_ && runTruncations_ == w.truncations;
+  if (!continues) {
+    if (len < kMinHold && !w.wholeSmall) return false;
+    *status = Flush();
+    if (!status->ok()) return true;
+    reservedEnd_ = pos;
+  }
+  if (!buffer_) {
+    buffer_ = buffers_.Take();
+    if (!buffer_) return false;
+  }
+  target_ = file;
+  uint64_t end = pos + len;
+  if (end > reservedEnd_ && !Cover(end)) {
+    *status = Flush();
+    if (status->ok()) Unreserve(*file, w.size);
+    return !status->ok();
+  }
+  running_ = true;
+  runTruncations_ = w.truncations;
+  uint64_t done = 0;
+  while (done < len) {
+    if (len_ == 0) pos_ = pos + done;
+    uint64_t at = pos_ % kBytes + len_;
+    uint64_t n = std::min(kBytes - at, len - done);
+    std::memcpy(buffer_ + at, w.src + done, n);
+    len_ += n;
+    done += n;
+    if (at + n == kBytes) {
+      *status = WriteOut();
+      if (!status->ok()) {
+        // The call that brought them fails: its bytes go, the earlier ones
+        // stay held, and the call made again brings its own once more.
+        len_ -= n;
+        return true;
+      }
+    }
+  }
+  runEnd_ = end;
+  return true;
+}
+
+Status HeldWrites::WriteOut() {
+  if (len_ == 0) return Status::Ok();
+  uint64_t put = 0;
+  Status s = target_->WriteAt(pos_, bytes(), len_, &put);
+  // The blocks were reserved; a host that refuses them now has failed.
+  if (s.ok() && put < len_) s = Status::Hard(Critical::kWriteFault).WithErrno(ENOSPC);
+  if (!s.ok()) return s;
+  len_ = 0;
+  return s;
+}
+
+Status HeldWrites::Flush() {
+  running_ = false;
+  return WriteOut();
+}
+
+void HeldWrites::Forget() {
+  len_ = 0;
+  running_ = false;
+  buffers_.Give(buffer_);
+  buffer_ = nullptr;
+}
+
+// Truncating to the size the file has frees what lies beyond; only when
+// nothing is held back is the host's size the one DOS sees.
+void HeldWrites::Unreserve(const HostFile& file, uint64_t size) {
+  if (reservedMax_ > size && len_ == 0) {
+    if (::ftruncate(file.fd(), off_t(size)) == 0) reservedMax_ = 0;
+  }
+}
+
+bool HeldWrites::UnreservedRoom(uint64_t bytes) {
+  if (!budget_.known || budget_.dev != dev_ || budget_.left < bytes) {
+    struct statvfs vfs {};
+    if (::fstatvfs(target_->fd(), &vfs) != 0) return false;
+    uint64_t room = uint64_t(vfs.f_bavail) * vfs.f_frsize;
+    budget_ = {true, dev_, room > kSpareRoom ? room - kSpareRoom : 0};
+    if (budget_.left < bytes) return false;
+  }
+  budget_.left -= bytes;
+  return true;
+}
+
+bool HeldWrites::Cover(uint64_t end) {
+  uint64_t to = AlignUp(end, kBytes);
+  if (end < kReserveFrom && UnreservedRoom(to - reservedEnd_)) {
+    reservedEnd_ = to;
+    return true;
+  }
+  if (canReserve_) {
+    // Near full, the step ahead may not fit where the run itself does.
+    uint64_t ahead = std::min(end, kMaxReserveAhead);
+    for (uint64_t upTo : {AlignUp(end + ahead, kReserveBytes), AlignUp(end, kReserveBytes)}) {
+      // A step refused part-way may still hold blocks a direct write needs.
+      reservedMax_ = std::max(reservedMax_, upTo);
+      if (::fallocate(target_->fd(), FALLOC_FL_KEEP_SIZE, off_t(reservedEnd_),
+                      off_t(upTo - reservedEnd_)) == 0) {
+        reservedEnd_ = upTo;
+        return true;
+      }
+      if (errno != ENOSPC && errno != EDQUOT && errno != EINTR) {
+        canReserve_ = false;
+        break;
+      }
+    }
+    if (canReserve_) return false;
+  }
+  if (end < kReserveFrom || !UnreservedRoom(to - reservedEnd_)) return false;
+  reservedEnd_ = to;
+  return true;
+}
+
+}  // namespace machine

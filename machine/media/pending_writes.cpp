@@ -1,0 +1,366 @@
+#include "machine/media/pending_writes.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "machine/media/host_errors.h"
+#include "machine/media/quiet_thread.h"
+
+namespace machine {
+
+namespace {
+
+// Files waiting at most; past this the program waits for the writer.
+constexpr size_t kMaxQueued = 64;
+// The writer is woken once this many files wait, not for every one: each wake
+// costs the program a call to the host.
+constexpr size_t kWakeBatch = 8;
+// A run making fewer small files gains less than the thread costs to start.
+constexpr int kFilesBeforeThread = 64;
+
+bool SamePlace(const FilePlace& p, dev_t dev, ino_t ino) {
+  return p.dirDev == dev && p.dirIno == ino;
+}
+
+Status WriteFaultOf(int err) { return Status::Hard(Critical::kWriteFault).WithErrno(err); }
+
+}  // namespace
+
+// The thread that writes behind files. It owns them from HandBehind until it
+// has written them, or until a failure goes back to the program's thread with
+// the file and its errno.
+class PendingWrites::Writer {
+ public:
+  explicit Writer(const PendingWrites& owner) : owner_(owner) {}
+
+  ~Writer() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+      held_ = false;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  bool Start() {
+    // On one processor the writer would only take the program's time.
+    if (UsableCpus() < 2) return false;
+    try {
+      thread_ = QuietThread([this] { Run(); });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
+  }
+
+  void Queue(BehindFile file) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (queue_.size() >= kMaxQueued) {
+      held_ = false;
+      wake_.notify_one();
+      done_.wait(lock, [this] { return queue_.size() < kMaxQueued; });
+    }
+    queue_.push_back(std::move(file));
+    if (queue_.size() >= kWakeBatch && sleeping_ && !held_) wake_.notify_one();
+  }
+
+  // Waits until the writer has every file handed over; the failed ones come back.
+  std::vector<BehindFile> Drain() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    held_ = false;
+    if (!queue_.empty()) wake_.notify_one();
+    done_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    std::vector<BehindFile> failed = std::move(failed_);
+    failed_.clear();
+    return failed;
+  }
+
+  std::vector<BehindFile> TakeFailed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<BehindFile> failed = std::move(failed_);
+    failed_.clear();
+    return failed;
+  }
+
+  bool Any() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !queue_.empty() || busy_ || !failed_.empty();
+  }
+
+  bool HasFailed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !failed_.empty();
+  }
+
+  // True while the writer has a file of the directory, or that one file of it.
+  bool Has(dev_t dev, ino_t ino, const std::string* hostName) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto matches = [&](const FilePlace& p) {
+      return SamePlace(p, dev, ino) && (!hostName || p.hostName == *hostName);
+    };
+    if (busy_ && matches(busyPlace_)) return true;
+    for (const BehindFile& f : queue_)
+      if (matches(f.place)) return true;
+    for (const BehindFile& f : failed_)
+      if (matches(f.place)) return true;
+    return false;
+  }
+
+  void Hold() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = true;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      while ((queue_.empty() || held_) && !stop_) {
+        sleeping_ = true;
+        wake_.wait(lock);
+        sleeping_ = false;
+      }
+      if (queue_.empty()) return;
+      BehindFile file = std::move(queue_.front());
+      queue_.pop_front();
+      busy_ = true;
+      busyPlace_ = file.place;
+      lock.unlock();
+      Status s = owner_.WriteNow(file);
+      lock.lock();
+      busy_ = false;
+      if (!s.ok()) failed_.push_back(std::move(file));
+      done_.notify_all();
+    }
+  }
+
+  const PendingWrites& owner_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::deque<BehindFile> queue_;
+  std::vector<BehindFile> failed_;
+  bool sleeping_ = false;
+  bool held_ = false;
+  bool stop_ = false;
+  bool busy_ = false;
+  FilePlace busyPlace_;
+  std::thread thread_;
+};
+
+PendingWrites::PendingWrites(const HostIo& io, bool writerAllowed)
+    : io_(io), writerAllowed_(writerAllowed) {}
+
+// Whatever still waits is written as the run ends; what cannot be was told by
+// the settle the run's end makes before this.
+PendingWrites::~PendingWrites() { SettleFinally(); }
+
+bool PendingWrites::TakeNextBehind() {
+  if (filesMade_ < kFilesBeforeThread) ++filesMade_;
+  return filesMade_ == kFilesBeforeThread && writerAllowed_;
+}
+
+bool PendingWrites::HandBehind(BehindFile* file) {
+  if (!writerAllowed_) return false;
+  if (!writer_) {
+    auto writer = std::make_unique<Writer>(*this);
+    if (!writer->Start()) {
+      writerAllowed_ = false;
+      return false;
+    }
+    writer_ = std::move(writer);
+  }
+  writer_->Queue(std::move(*file));
+  return true;
+}
+
+bool PendingWrites::WriterRunning() const { return writer_ != nullptr; }
+
+void PendingWrites::HoldWriterForTests() {
+  filesMade_ = kFilesBeforeThread;
+  if (!writer_ && writerAllowed_) {
+    auto writer = std::make_unique<Writer>(*this);
+    if (writer->Start()) writer_ = std::move(writer);
+  }
+  if (writer_) writer_->Hold();
+}
+
+// The writer's work on one file, on whichever thread tries it: the bytes at
+// their place, the time, the close. Each step done is not done again.
+Status PendingWrites::WriteNow(BehindFile& file) const {
+  if (!file.data.empty()) {
+    int err = 0;
+    io_.WriteAt(file.fd.get(), file.data.data(), file.data.size(), file.pos, &err);
+    if (err != 0) {
+      file.err = err;
+      return WriteFaultOf(err);
+    }
+    // Kept for a retry only while they are still to write.
+    file.data.clear();
+    file.data.shrink_to_fit();
+  }
+  if (file.setTime) {
+    if (int err = io_.SetTime(file.fd.get(), file.mtime)) {
+      file.err = err;
+      return WriteFaultOf(err);
+    }
+    file.setTime = false;
+  }
+  if (file.fd.Reset() != 0) {
+    file.err = errno;
+    return WriteFaultOf(file.err);
+  }
+  file.err = 0;
+  return Status::Ok();
+}
+
+void PendingWrites::TakeFailuresOfWriter() {
+  if (!writer_ || !writer_->HasFailed()) return;
+  for (BehindFile& f : writer_->TakeFailed()) failed_.push_back(std::move(f));
+}
+
+Status PendingWrites::Raise(const FilePlace& place, int err, bool* raised) {
+  if (!*raised) faults_.push_back({place.medium, place.dosPath, err});
+  *raised = true;
+  return WriteFaultOf(err);
+}
+
+// A failure the program has not been told of is told first: its next try
+// waits for the answer.
+Status PendingWrites::SettleFailed(int medium, Mode mode, size_t from) {
+  Status first = Status::Ok();
+  for (size_t i = from; i < failed_.size();) {
+    BehindFile& f = failed_[i];
+    if (medium >= 0 && f.place.medium != medium) {
+      ++i;
+      continue;
+    }
+    bool tryNow = mode == Mode::kFinal || (mode == Mode::kCall && f.raised);
+    Status s = tryNow ? WriteNow(f) : WriteFaultOf(f.err);
+    if (s.ok()) {
+      failed_.erase(failed_.begin() + ptrdiff_t(i));
+      continue;
+    }
+    if (mode == Mode::kCall && first.ok()) first = Raise(f.place, f.err, &f.raised);
+    ++i;
+  }
+  return first;
+}
+
+Status PendingWrites::SettleKept(int medium, Mode mode) {
+  Status first = Status::Ok();
+  for (auto it = kept_.begin(); it != kept_.end();) {
+    if (medium >= 0 && it->file->Place().medium != medium) {
+      ++it;
+      continue;
+    }
+    bool tryNow = it->err == 0 || mode == Mode::kFinal || (mode == Mode::kCall && it->raised);
+    Status s = tryNow ? it->file->Settle() : WriteFaultOf(it->err);
+    if (s.ok()) {
+      it = kept_.erase(it);
+      continue;
+    }
+    if (tryNow) it->err = s.hostErrno ? s.hostErrno : EIO;
+    if (mode == Mode::kCall && first.ok()) first = Raise(it->file->Place(), it->err, &it->raised);
+    ++it;
+  }
+  return first;
+}
+
+Status PendingWrites::SettleAll(Mode mode) {
+  // Failures known before are tried before the writer's new ones join them;
+  // a new one is told before it is tried again.
+  Status s = SettleFailed(-1, mode, 0);
+  size_t known = failed_.size();
+  if (writer_)
+    for (BehindFile& f : writer_->Drain()) failed_.push_back(std::move(f));
+  Status fresh = SettleFailed(-1, mode, known);
+  if (s.ok()) s = fresh;
+  Status k = SettleKept(-1, mode);
+  return s.ok() ? k : s;
+}
+
+Status PendingWrites::Settle() { return SettleAll(Mode::kCall); }
+
+void PendingWrites::SettleQuietly() { SettleAll(Mode::kQuiet).Ignore(); }
+
+void PendingWrites::SettleFinally() { SettleAll(Mode::kFinal).Ignore(); }
+
+Status PendingWrites::SettleDir(dev_t dirDev, ino_t dirIno) {
+  bool here =
+      (writer_ && writer_->Has(dirDev, dirIno, nullptr)) ||
+      std::any_of(kept_.begin(), kept_.end(),
+                  [&](const Kept& k) { return SamePlace(k.file->Place(), dirDev, dirIno); }) ||
+      std::any_of(failed_.begin(), failed_.end(),
+                  [&](const BehindFile& f) { return SamePlace(f.place, dirDev, dirIno); });
+  return here ? Settle() : Status::Ok();
+}
+
+Status PendingWrites::SettleFile(dev_t dirDev, ino_t dirIno, const std::string& hostName) {
+  auto is = [&](const FilePlace& p) {
+    return SamePlace(p, dirDev, dirIno) && p.hostName == hostName;
+  };
+  bool here =
+      (writer_ && writer_->Has(dirDev, dirIno, &hostName)) ||
+      std::any_of(kept_.begin(), kept_.end(), [&](const Kept& k) { return is(k.file->Place()); }) ||
+      std::any_of(failed_.begin(), failed_.end(), [&](const BehindFile& f) { return is(f.place); });
+  return here ? Settle() : Status::Ok();
+}
+
+bool PendingWrites::Any() const {
+  return !kept_.empty() || !failed_.empty() || (writer_ && writer_->Any());
+}
+
+Status PendingWrites::KeepClosed(std::unique_ptr<ClosedFile> file) {
+  Status s = SettleKept(-1, Mode::kCall);
+  kept_.push_back({std::move(file), 0, false});
+  return s;
+}
+
+std::unique_ptr<ClosedFile> PendingWrites::TakeClosed(const FilePlace& place) {
+  for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+    const FilePlace& k = it->file->Place();
+    if (it->err != 0 || !SamePlace(k, place.dirDev, place.dirIno) || k.hostName != place.hostName ||
+        k.medium != place.medium)
+      continue;
+    std::unique_ptr<ClosedFile> taken = std::move(it->file);
+    kept_.erase(it);
+    return taken;
+  }
+  return nullptr;
+}
+
+Status PendingWrites::RaiseFailures(int medium) {
+  TakeFailuresOfWriter();
+  if (failed_.empty() && kept_.empty()) return Status::Ok();
+  Status s = SettleFailed(medium, Mode::kCall, 0);
+  if (!s.ok()) return s;
+  for (Kept& k : kept_)
+    if (k.err != 0 && k.file->Place().medium == medium) return SettleKept(medium, Mode::kCall);
+  return Status::Ok();
+}
+
+void PendingWrites::NoteFault(const FilePlace& place, int err) {
+  faults_.push_back({place.medium, place.dosPath, err});
+}
+
+std::vector<UnwrittenFile> PendingWrites::Unwritten() const {
+  std::vector<UnwrittenFile> out;
+  auto why = [](int err) {
+    return std::string("its data could not be written: ") + std::strerror(err ? err : EIO);
+  };
+  for (const BehindFile& f : failed_) out.push_back({f.place.medium, f.place.dosPath, why(f.err)});
+  for (const Kept& k : kept_)
+    if (k.err != 0) out.push_back({k.file->Place().medium, k.file->Place().dosPath, why(k.err)});
+  return out;
+}
+
+}  // namespace machine
