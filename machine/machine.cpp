@@ -93,9 +93,36 @@ void Machine::End() {
     run_.log.WriteFault(f.medium, f.dosPath, std::strerror(f.err ? f.err : EIO));
   for (UnwrittenFile& u : pending.Unwritten())
     run_.log.FileUnwritten(u.medium, std::move(u.dosPath), std::move(u.reason));
+  CheckWrittenSizes();
   // A run refused before it started reports the media it was given.
   if (presenter_) run_.log.MachineEnds(*this);
   drives.Clear();
+}
+
+// The host must hold every byte DOS took as written: a file whose host size
+// is not the one DOS had at its last close is named as unwritten.
+void Machine::CheckWrittenSizes() {
+  std::vector<Medium*> byIndex;
+  auto note = [&](const std::shared_ptr<Medium>& m) {
+    int i = m ? m->LogIndex() : -1;
+    if (i < 0) return;
+    if (byIndex.size() <= size_t(i)) byIndex.resize(size_t(i) + 1);
+    byIndex[size_t(i)] = m.get();
+  };
+  for (char letter : drives.FloppyLetters())
+    if (const FloppyDrive* f = drives.Floppy(letter))
+      for (const BoxMedium& b : f->box) note(b.medium);
+  for (char letter : drives.FixedLetters()) note(drives.MediumIn(letter));
+  for (const RunLog::FileWritten& f : run_.log.files()) {
+    if (!f.dosSize || size_t(f.medium) >= byIndex.size() || !byIndex[size_t(f.medium)]) continue;
+    DirEntry e;
+    Status s = byIndex[size_t(f.medium)]->Stat(f.path, &e);
+    if (s.ok() && e.size == *f.dosSize) continue;
+    run_.log.FileUnwritten(f.medium, f.path,
+                           s.ok() ? "the host holds " + std::to_string(e.size) + " of its " +
+                                        std::to_string(*f.dosSize) + " bytes"
+                                  : "it is no longer on the host");
+  }
 }
 
 void Machine::RemoveMadeImages() {
@@ -176,8 +203,8 @@ int RunProgram(Machine& m, int (*program)(int argc, char** argv), std::string* i
   return kExitInternal;
 }
 
-// The status of a run whose machine was built: the program's, told apart by
-// what its end left behind.
+// The status of a run whose machine was built: the program's, or why it
+// could not start.
 int RunMachine(Machine& m, int (*program)(int argc, char** argv)) {
   std::vector<std::string> screensMade;
   std::string problem;
@@ -186,12 +213,17 @@ int RunMachine(Machine& m, int (*program)(int argc, char** argv)) {
   } catch (const std::bad_alloc&) {
     problem = "internal error: out of host memory while the machine was made";
   }
-  if (!problem.empty()) {
-    RemoveDirs(screensMade);
-    m.RemoveMadeImages();
-    Say(m, problem);
-    return problem.rfind("internal error", 0) == 0 ? kExitInternal : kExitBadSetup;
-  }
+  if (problem.empty()) return RunOn(m, program);
+  RemoveDirs(screensMade);
+  m.RemoveMadeImages();
+  Say(m, problem);
+  return problem.rfind("internal error", 0) == 0 ? kExitInternal : kExitBadSetup;
+}
+
+}  // namespace
+
+int RunOn(Machine& m, int (*program)(int argc, char** argv)) {
+  std::string problem;
   std::string internal;
   int status = RunProgram(m, program, &internal);
   m.End();
@@ -215,8 +247,6 @@ int RunMachine(Machine& m, int (*program)(int argc, char** argv)) {
   if (!internal.empty()) return kExitInternal;
   return m.presenter()->Outcome(status);
 }
-
-}  // namespace
 
 int Run(const MachineConfig& config, int (*program)(int argc, char** argv)) {
   run_signals::Install(!config.keysFile.empty());

@@ -69,6 +69,8 @@ class Machine {
   DiskRequest wantedDisk;  // the disk a prompt of the installer waits for
 
  private:
+  void CheckWrittenSizes();
+
   std::string setupProblem_;
   std::vector<std::string> madeImages_;  // `new` images this run created
   bool ended_ = false;
@@ -83,6 +85,11 @@ Machine& Current();
 void SetCurrent(Machine* m);
 // The running machine of this thread, or null.
 Machine* RunningMachine();
+
+// Runs program on m, whose media are open, current directory set and front
+// end attached, to its end: DOS closes the program's files, what it wrote is
+// settled, the front end finishes. The exit status, as Run gives it.
+int RunOn(Machine& m, int (*program)(int argc, char** argv));
 
 // Builds the machine, runs program with its DOS argument vector, writes the
 // report and returns the exit status: the program's, 64 for a bad

@@ -95,6 +95,7 @@ bool DosKernel::Close(int handle) {
   OpenFile* f = FileOf(handle);
   if (!f) return false;
   Status s;
+  uint32_t size = f->file->Size();
   // Closing a written file updates its directory entry, so its disk must be there.
   if (f->access != 0)
     s = OnDrive(
@@ -106,7 +107,7 @@ bool DosKernel::Close(int handle) {
   done->file.reset();
   done->medium.reset();
   freeFile_ = std::move(done);
-  if (log_) log_->HandleClosed(handle);
+  if (log_) log_->HandleClosed(handle, size);
   return Succeeded(s);
 }
 

@@ -22,8 +22,6 @@ constexpr size_t kMaxQueued = 64;
 // The writer is woken once this many files wait, not for every one: each wake
 // costs the program a call to the host.
 constexpr size_t kWakeBatch = 8;
-// A run making fewer small files gains less than the thread costs to start.
-constexpr int kFilesBeforeThread = 64;
 
 bool SamePlace(const FilePlace& p, dev_t dev, ino_t ino) {
   return p.dirDev == dev && p.dirIno == ino;

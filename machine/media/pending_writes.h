@@ -126,10 +126,15 @@ class PendingWrites {
   // until the next settle, so that what looks at a file before it is written
   // shows.
   void HoldWriterForTests();
+  // For tests: every new small file goes behind, the writer taking each as usual.
+  void BehindFromFirstFileForTests() { filesMade_ = kFilesBeforeThread - 1; }
   bool WriterRunning() const;
 
  private:
   class Writer;
+
+  // A run making fewer small files gains less than the thread costs to start.
+  static constexpr int kFilesBeforeThread = 64;
 
   struct Kept {
     std::unique_ptr<ClosedFile> file;

@@ -45,8 +45,8 @@ char RunLog::DriveOf(int medium) const {
 }
 
 void RunLog::AddFile(char drive, int medium, const DosPath& path) {
-  if (!listed_.emplace(medium, path).second) return;
-  files_.push_back({drive, medium, path});
+  if (!listed_.emplace(std::make_pair(medium, path), files_.size()).second) return;
+  files_.push_back({drive, medium, path, std::nullopt});
 }
 
 void RunLog::HandleOpened(int handle, char drive, int medium, DosPath path, bool created) {
@@ -64,14 +64,25 @@ void RunLog::HandleWritten(int handle) {
   it->second.listed = true;
 }
 
-void RunLog::HandleClosed(int handle) {
-  if (filesWanted_) pending_.erase(handle);
+void RunLog::HandleClosed(int handle, uint32_t dosSize) {
+  auto it = pending_.find(handle);
+  if (it == pending_.end()) return;
+  if (it->second.listed) {
+    auto listed = listed_.find({it->second.medium, it->second.path});
+    if (listed != listed_.end()) files_[listed->second].dosSize = dosSize;
+  }
+  pending_.erase(it);
 }
 
+// A file a handle still had open for writing, which an earlier one or this
+// one wrote, holds what DOS wrote up to the end, but not what the program
+// meant to write after.
 void RunLog::OpenAtEnd(int handle) {
   auto it = pending_.find(handle);
-  if (it == pending_.end() || !it->second.listed) return;
-  FileUnwritten(it->second.medium, it->second.path, "it was open when the run ended");
+  if (it == pending_.end()) return;
+  const Pending& p = it->second;
+  if (!p.listed && !listed_.count({p.medium, p.path})) return;
+  FileUnwritten(p.medium, p.path, "it was open when the run ended");
 }
 
 void RunLog::FileUnwritten(int medium, DosPath path, std::string reason) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,6 +30,9 @@ class RunLog {
     char drive;
     int medium;  // its index among the media
     DosPath path;
+    // Its size as DOS had it when a handle that wrote it last closed; none
+    // while no such handle has closed.
+    std::optional<uint32_t> dosSize;
   };
   // A file the run did not bring to the host whole: open when the run ended,
   // or its data lost to the host.
@@ -77,7 +80,8 @@ class RunLog {
   // writing; an opened file counts once a write reaches it.
   void HandleOpened(int handle, char drive, int medium, DosPath path, bool created);
   void HandleWritten(int handle);
-  void HandleClosed(int handle);
+  // dosSize is the file's size as DOS has it at the close.
+  void HandleClosed(int handle, uint32_t dosSize);
 
   void PromptStarted(char drive, const std::string& wanted, const std::string& label);
   void PromptEnded();
@@ -145,7 +149,7 @@ class RunLog {
       return h;
     }
   };
-  std::unordered_set<std::pair<int, DosPath>, KeyHash> listed_;
+  std::unordered_map<std::pair<int, DosPath>, size_t, KeyHash> listed_;  // to files_
   std::vector<char> mediumDrives_;
   std::vector<Unwritten> unwritten_;
   std::vector<Fault> faults_;

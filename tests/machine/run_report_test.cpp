@@ -25,9 +25,9 @@ TEST(RunReport, FilesWrittenAreListedOnceInTheirOrder) {
   log.HandleOpened(5, 'C', first, {"TARN3", "A.DAT"}, true);
   log.HandleWritten(5);
   log.HandleWritten(5);
-  log.HandleClosed(5);
+  log.HandleClosed(5, 0);
   log.HandleOpened(5, 'C', first, {"TARN3", "B.DAT"}, false);  // opened, never written
-  log.HandleClosed(5);
+  log.HandleClosed(5, 0);
   log.HandleOpened(6, 'C', first, {"TARN3", "A.DAT"}, false);
   log.HandleWritten(6);
   log.HandleOpened(7, 'B', second, {"TARN3", "A.DAT"}, true);
