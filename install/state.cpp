@@ -2,13 +2,14 @@
 
 #include <cstring>
 
+#include "dos/critical_error.h"
 #include "dos/disk_id.h"
 #include "printers/selection.h"
+#include "tui/critical_box.h"
 #include "tui/message.h"
 #include "tui/video.h"
 
 int16_t freshInstall;
-uint16_t equipment;
 char sourceDir[kPathSize];
 const char* const scriptName = "tagfile";
 ScriptCommand* scriptCommands;
@@ -32,7 +33,6 @@ PrinterModel* printerModels;
 
 void ResetProgramState() {
   freshInstall = 0;
-  equipment = 0;
   std::memset(sourceDir, 0, sizeof sourceDir);
   scriptCommands = nullptr;
   std::memset(destPath, 0, sizeof destPath);
@@ -53,7 +53,9 @@ void ResetProgramState() {
   driverFiles = nullptr;
   printerModels = nullptr;
   printerList = nullptr;
-  dosMajorVersion = 0;
+  ResetDiskIdState();
   ResetVideoState();
   ResetHelpState();
+  ResetCriticalBoxState();
+  RegisterCriticalBox({OpenCriticalBox, ShowCriticalBox, CloseCriticalBox});
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The global installation state: every step reads and writes these, and nothing
-// else passes between the steps.
+// else passes between the steps. equipment and dosMajorVersion, which disk
+// identification reads, are in dos/disk_id.h.
 
 #include <cstdint>
 
@@ -14,7 +15,6 @@ struct DriverFile;
 struct PrinterModel;
 
 extern int16_t freshInstall;  // 1 fresh installation, 0 add printers
-extern uint16_t equipment;    // low byte: BIOS equipment byte; high byte: last floppy letter
 extern char
     sourceDir[kPathSize];  // start drive and directory; "?:\" while the Printer Disk is unknown
 extern const char* const scriptName;  // "tagfile"
@@ -47,7 +47,8 @@ extern DriverFile* driverFiles;
 extern PrinterModel* printerModels;
 
 // Puts the whole program's state back as it is at load: these globals and
-// those of the screen, the help window, the printer list and the DOS version.
-// The program's start calls it, and so does every harness that runs the
+// those of the screen, the help window, the printer list, the critical-error
+// box and disk identification, with the box registered for the handler of
+// dos/. The program's start calls it, and so does every harness that runs the
 // program more than once in one process.
 void ResetProgramState();
