@@ -18,7 +18,7 @@ namespace {
 constexpr uint8_t kRetry = 1;
 constexpr uint8_t kAbort = 2;
 
-CriticalBox criticalBox;
+thread_local CriticalBox criticalBox;
 
 }  // namespace
 

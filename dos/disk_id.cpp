@@ -7,8 +7,8 @@
 #include "dos/dos.h"
 #include "machine/text.h"
 
-uint8_t dosMajorVersion;
-uint16_t equipment;
+thread_local uint8_t dosMajorVersion;
+thread_local uint16_t equipment;
 
 namespace {
 
@@ -17,9 +17,9 @@ constexpr uint8_t kExtendedFcbFlag = 0xFF;
 constexpr uint8_t kLabelAttribute = 0x08;
 
 // The extended FCB every label call uses, the DTA its search fills, and the last label read.
-uint8_t labelFcb[44] = {kExtendedFcbFlag, 0, 0, 0, 0, 0, kLabelAttribute};
-uint8_t labelDta[64];
-char labelBuffer[12];
+thread_local uint8_t labelFcb[44] = {kExtendedFcbFlag, 0, 0, 0, 0, 0, kLabelAttribute};
+thread_local uint8_t labelDta[64];
+thread_local char labelBuffer[12];
 
 char* FcbName() { return reinterpret_cast<char*>(labelFcb + 8); }
 

@@ -6,10 +6,10 @@
 // Volume labels, floppy and fixed drives, media classes, and file tests.
 
 // Filled from 30h when the process starts.
-extern uint8_t dosMajorVersion;
+extern thread_local constinit uint8_t dosMajorVersion;
 // Written by the start-up: low byte the BIOS equipment byte, high byte the
 // letter of the last floppy drive, which tells floppies apart under DOS 2.
-extern uint16_t equipment;
+extern thread_local constinit uint16_t equipment;
 
 char* GetVolumeLabel(char drive);  // 0 = current drive; null when there is no label
 uint8_t DeleteVolumeLabel();

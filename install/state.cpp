@@ -9,27 +9,27 @@
 #include "tui/message.h"
 #include "tui/video.h"
 
-int16_t freshInstall;
-char sourceDir[kPathSize];
+thread_local int16_t freshInstall;
+thread_local char sourceDir[kPathSize];
 const char* const scriptName = "tagfile";
-ScriptCommand* scriptCommands;
-char destPath[kPathSize];
-char destDrive;
-int16_t destDriveNumber;
-int16_t destIsFloppy;
-int16_t sameDrive;
-int16_t destClassKnown;
-int16_t destClass;
-char currentSubdir[kPathSize + 1];
-int16_t newDiskPending;
-char sourceVolume[12] = "PROGRAM    ";
-char sourcePrompt[60] = "Program Disk";
-machine::FarPtr copyBuffer;
-CopyFile* stagedFiles;
-CopyFile* lastStaged;
-char copyDiskLabel[6] = "TARN0";
-DriverFile* driverFiles;
-PrinterModel* printerModels;
+thread_local ScriptCommand* scriptCommands;
+thread_local char destPath[kPathSize];
+thread_local char destDrive;
+thread_local int16_t destDriveNumber;
+thread_local int16_t destIsFloppy;
+thread_local int16_t sameDrive;
+thread_local int16_t destClassKnown;
+thread_local int16_t destClass;
+thread_local char currentSubdir[kPathSize + 1];
+thread_local int16_t newDiskPending;
+thread_local char sourceVolume[12] = "PROGRAM    ";
+thread_local char sourcePrompt[60] = "Program Disk";
+thread_local machine::FarPtr copyBuffer;
+thread_local CopyFile* stagedFiles;
+thread_local CopyFile* lastStaged;
+thread_local char copyDiskLabel[6] = "TARN0";
+thread_local DriverFile* driverFiles;
+thread_local PrinterModel* printerModels;
 
 void ResetProgramState() {
   freshInstall = 0;

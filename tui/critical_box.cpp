@@ -9,11 +9,11 @@
 namespace {
 
 const Rect criticalRect = {21, 19, 58, 22};
-Window criticalWindow{};
-uint8_t* criticalSave;
+thread_local Window criticalWindow{};
+thread_local uint8_t* criticalSave;
 // Stands in for criticalSave when the heap cannot give it, so the screen under
 // the box is still restored.
-uint8_t spareSave[4 + 38 * 4 * 2];
+thread_local uint8_t spareSave[4 + 38 * 4 * 2];
 
 uint8_t* Save() { return criticalSave ? criticalSave : spareSave; }
 
