@@ -7,8 +7,8 @@
 #include "dos/dos.h"
 #include "machine/text.h"
 
-thread_local uint8_t dosMajorVersion;
-thread_local uint16_t equipment;
+thread_local constinit uint8_t dosMajorVersion;
+thread_local constinit uint16_t equipment;
 
 namespace {
 

@@ -9,27 +9,27 @@
 #include "tui/message.h"
 #include "tui/video.h"
 
-thread_local int16_t freshInstall;
-thread_local char sourceDir[kPathSize];
+thread_local constinit int16_t freshInstall;
+thread_local constinit char sourceDir[kPathSize];
 const char* const scriptName = "tagfile";
-thread_local ScriptCommand* scriptCommands;
-thread_local char destPath[kPathSize];
-thread_local char destDrive;
-thread_local int16_t destDriveNumber;
-thread_local int16_t destIsFloppy;
-thread_local int16_t sameDrive;
-thread_local int16_t destClassKnown;
-thread_local int16_t destClass;
-thread_local char currentSubdir[kPathSize + 1];
-thread_local int16_t newDiskPending;
-thread_local char sourceVolume[12] = "PROGRAM    ";
-thread_local char sourcePrompt[60] = "Program Disk";
-thread_local machine::FarPtr copyBuffer;
-thread_local CopyFile* stagedFiles;
-thread_local CopyFile* lastStaged;
-thread_local char copyDiskLabel[6] = "TARN0";
-thread_local DriverFile* driverFiles;
-thread_local PrinterModel* printerModels;
+thread_local constinit ScriptCommand* scriptCommands;
+thread_local constinit char destPath[kPathSize];
+thread_local constinit char destDrive;
+thread_local constinit int16_t destDriveNumber;
+thread_local constinit int16_t destIsFloppy;
+thread_local constinit int16_t sameDrive;
+thread_local constinit int16_t destClassKnown;
+thread_local constinit int16_t destClass;
+thread_local constinit char currentSubdir[kPathSize + 1];
+thread_local constinit int16_t newDiskPending;
+thread_local constinit char sourceVolume[12] = "PROGRAM    ";
+thread_local constinit char sourcePrompt[60] = "Program Disk";
+thread_local constinit machine::FarPtr copyBuffer;
+thread_local constinit CopyFile* stagedFiles;
+thread_local constinit CopyFile* lastStaged;
+thread_local constinit char copyDiskLabel[6] = "TARN0";
+thread_local constinit DriverFile* driverFiles;
+thread_local constinit PrinterModel* printerModels;
 
 void ResetProgramState() {
   freshInstall = 0;

@@ -5,7 +5,7 @@
 #include "dos/bios.h"
 #include "dos/dos.h"
 
-thread_local Window* currentWindow;
+thread_local constinit Window* currentWindow;
 const Rect workArea = {5, 7, 74, 22};
 
 namespace {
