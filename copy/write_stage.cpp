@@ -9,6 +9,7 @@
 #include "dos/dos.h"
 #include "dos/heap.h"
 #include "install/abort.h"
+#include "install/dest_class.h"
 #include "install/state.h"
 #include "tui/message.h"
 #include "tui/printf.h"

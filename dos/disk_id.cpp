@@ -1,26 +1,53 @@
 #include "dos/disk_id.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "dos/bios.h"
 #include "dos/dos.h"
-#include "install/state.h"
-#include "tui/text.h"
+#include "machine/text.h"
 
-uint8_t dosMajorVersion;
+thread_local constinit uint8_t dosMajorVersion;
+thread_local constinit uint16_t equipment;
 
 namespace {
 
+constexpr size_t kLabelChars = 11;
+constexpr uint8_t kExtendedFcbFlag = 0xFF;
+constexpr uint8_t kLabelAttribute = 0x08;
+
 // The extended FCB every label call uses, the DTA its search fills, and the last label read.
-uint8_t labelFcb[44] = {0xFF, 0, 0, 0, 0, 0, 0x08};
-uint8_t labelDta[64];
-char labelBuffer[12];
+thread_local uint8_t labelFcb[44] = {kExtendedFcbFlag, 0, 0, 0, 0, 0, kLabelAttribute};
+thread_local uint8_t labelDta[64];
+thread_local char labelBuffer[12];
 
 char* FcbName() { return reinterpret_cast<char*>(labelFcb + 8); }
 
+std::string_view LabelText(const char* label) {
+  return std::string_view(label, strnlen(label, kLabelChars));
+}
+
 }  // namespace
 
-bool SameLabel(const char* a, const char* b) { return SameNoCase(a, b, 11); }
+void ResetDiskIdState() {
+  dosMajorVersion = 0;
+  equipment = 0;
+  std::memset(labelFcb, 0, sizeof labelFcb);
+  labelFcb[0] = kExtendedFcbFlag;
+  labelFcb[6] = kLabelAttribute;
+  std::memset(labelDta, 0, sizeof labelDta);
+  std::memset(labelBuffer, 0, sizeof labelBuffer);
+}
+
+void PadLabel(char* field, const char* text) {
+  size_t i = 0;
+  for (; i < kLabelChars && text[i]; ++i) field[i] = text[i];
+  for (; i < kLabelChars; ++i) field[i] = ' ';
+}
+
+bool SameLabel(const char* a, const char* b) {
+  return machine::SameNoCase(LabelText(a), LabelText(b));
+}
 
 char* GetVolumeLabel(char drive) {
   labelFcb[7] = drive == 0 ? 0 : uint8_t((drive & ~0x20) - 'A' + 1);
@@ -72,23 +99,6 @@ uint8_t GetMediaClass(char drive) {
     if (DosFreeSpace(number, &freeClusters, &bytesPerSector, &totalClusters) == 2) byte = 0x35;
   }
   return byte;
-}
-
-void SetDestClass(char drive) {
-  switch (GetMediaClass(drive)) {
-    case 0xF0:
-    case 0xF8:
-      destClass = kVeryHighClass;
-      break;
-    case 0x35:
-    case 0xF9:
-      destClass = kHighClass;
-      break;
-    default:
-      destClass = kLowClass;
-      break;
-  }
-  destClassKnown = 1;
 }
 
 int FileExists(const char* name) {

@@ -69,7 +69,7 @@ void NewDisk(const ScriptCommand* cmd) {
 const char* FittedDiskName(const char* prompt) {
   constexpr int kRequestColumn = 10;
   constexpr int kFixedText = int(sizeof "Place  in drive A: and press  Enter :") - 1;
-  static char shown[sizeof sourcePrompt];
+  static thread_local char shown[sizeof sourcePrompt];
   size_t room = size_t(workArea.right - kRequestColumn + 1 - kFixedText);
   CopyBounded(shown, prompt ? prompt : "", std::min(sizeof shown, room + 1));
   return shown;
@@ -126,7 +126,7 @@ void SelectStep() {
 }  // namespace
 
 char* EnterSpecDir(const char* fileSpec) {
-  static char specDir[kPathSize];
+  static thread_local char specDir[kPathSize];
   CopyBounded(specDir, fileSpec, sizeof specDir);
   if (char* cut = std::strrchr(specDir, '\\')) {
     *cut = '\0';

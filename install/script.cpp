@@ -16,7 +16,7 @@ constexpr int kLineSize = 80;
 
 // The script is read as a DOS text-mode stream: a carriage return before a line
 // feed is dropped and a Ctrl-Z ends the file, as the C library's text mode reads it.
-FileStream script;
+thread_local FileStream script;
 
 int GetChar() {
   int c = StreamGet(&script);

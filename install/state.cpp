@@ -2,37 +2,37 @@
 
 #include <cstring>
 
+#include "dos/critical_error.h"
 #include "dos/disk_id.h"
 #include "printers/selection.h"
+#include "tui/critical_box.h"
 #include "tui/message.h"
 #include "tui/video.h"
 
-int16_t freshInstall;
-uint16_t equipment;
-char sourceDir[kPathSize];
+thread_local constinit int16_t freshInstall;
+thread_local constinit char sourceDir[kPathSize];
 const char* const scriptName = "tagfile";
-ScriptCommand* scriptCommands;
-char destPath[kPathSize];
-char destDrive;
-int16_t destDriveNumber;
-int16_t destIsFloppy;
-int16_t sameDrive;
-int16_t destClassKnown;
-int16_t destClass;
-char currentSubdir[kPathSize + 1];
-int16_t newDiskPending;
-char sourceVolume[12] = "PROGRAM    ";
-char sourcePrompt[60] = "Program Disk";
-machine::FarPtr copyBuffer;
-CopyFile* stagedFiles;
-CopyFile* lastStaged;
-char copyDiskLabel[6] = "TARN0";
-DriverFile* driverFiles;
-PrinterModel* printerModels;
+thread_local constinit ScriptCommand* scriptCommands;
+thread_local constinit char destPath[kPathSize];
+thread_local constinit char destDrive;
+thread_local constinit int16_t destDriveNumber;
+thread_local constinit int16_t destIsFloppy;
+thread_local constinit int16_t sameDrive;
+thread_local constinit int16_t destClassKnown;
+thread_local constinit int16_t destClass;
+thread_local constinit char currentSubdir[kPathSize + 1];
+thread_local constinit int16_t newDiskPending;
+thread_local constinit char sourceVolume[12] = "PROGRAM    ";
+thread_local constinit char sourcePrompt[60] = "Program Disk";
+thread_local constinit machine::FarPtr copyBuffer;
+thread_local constinit CopyFile* stagedFiles;
+thread_local constinit CopyFile* lastStaged;
+thread_local constinit char copyDiskLabel[6] = "TARN0";
+thread_local constinit DriverFile* driverFiles;
+thread_local constinit PrinterModel* printerModels;
 
 void ResetProgramState() {
   freshInstall = 0;
-  equipment = 0;
   std::memset(sourceDir, 0, sizeof sourceDir);
   scriptCommands = nullptr;
   std::memset(destPath, 0, sizeof destPath);
@@ -53,7 +53,9 @@ void ResetProgramState() {
   driverFiles = nullptr;
   printerModels = nullptr;
   printerList = nullptr;
-  dosMajorVersion = 0;
+  ResetDiskIdState();
   ResetVideoState();
   ResetHelpState();
+  ResetCriticalBoxState();
+  RegisterCriticalBox({OpenCriticalBox, ShowCriticalBox, CloseCriticalBox});
 }

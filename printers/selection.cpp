@@ -10,7 +10,7 @@
 #include "tui/printf.h"
 #include "tui/video.h"
 
-ListView* printerList;
+thread_local constinit ListView* printerList;
 
 namespace {
 

@@ -3,7 +3,7 @@
 struct ListView;
 struct PrinterModel;
 
-extern ListView* printerList;
+extern thread_local constinit ListView* printerList;
 
 void SelectPrinters();
 bool PickPrinter(const char* caption);

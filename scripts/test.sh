@@ -13,11 +13,9 @@ else
   mapfile -t sources < <(find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 fi
 clang-format --dry-run -Werror "${sources[@]}"
-# Includes are relative to a layer's root; climbing out of it would bypass the layering.
-if grep -n '#include "\.\./' "${sources[@]}"; then
-  echo "test.sh: includes must not climb out of the source root" >&2
-  exit 1
-fi
+# Every include between folders is an arrow of scripts/include_arrows.txt, and none climbs
+# out of a layer's include root.
+scripts/check_includes.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_TESTS=ON >/dev/null
 ninja -C build

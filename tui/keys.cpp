@@ -221,7 +221,7 @@ void Act(Edit& e, KeyCode k) {
 KeyCode EditLine(char* buffer, int width, int capacity, const char* filter) {
   if (!buffer || capacity < 1) return kKeyEsc;
   // The copy for Esc lives here, not on the heap, so editing never fails for memory.
-  static char saved[kLineSize];
+  static thread_local char saved[kLineSize];
   Edit e{};
   e.buffer = buffer;
   e.maxLen = capacity - 1;

@@ -15,8 +15,8 @@
 
 namespace {
 
-Rect helpRect;
-uint8_t* savBuf;
+thread_local Rect helpRect;
+thread_local uint8_t* savBuf;
 
 // The widest text whose box still fits the 80 columns.
 constexpr int kMaxText = 80 - 8;

@@ -39,9 +39,3 @@ const char* BaseName(const char* path) {
   const char* cut = std::strrchr(path, '\\');
   return cut ? cut + 1 : path;
 }
-
-void PadLabel(char* field, const char* text) {
-  int i = 0;
-  for (; i < 11 && text[i]; ++i) field[i] = text[i];
-  for (; i < 11; ++i) field[i] = ' ';
-}

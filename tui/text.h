@@ -1,7 +1,7 @@
 #pragma once
 
 // Text helpers of the installer: ASCII case (DOS names and labels know no
-// other), comparisons ignoring it, bounded copies, DOS paths and labels.
+// other), comparisons ignoring it, bounded copies and DOS paths.
 
 #include <cstddef>
 
@@ -23,5 +23,3 @@ void CopyBounded(char* dst, const char* src, size_t size);
 char* AppendPath(char* path, const char* name);
 // The part of a DOS path after its last backslash, or all of it.
 const char* BaseName(const char* path);
-// Copies text into an 11-byte label field, blank-padded, without a terminator.
-void PadLabel(char* field, const char* text);

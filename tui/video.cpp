@@ -5,7 +5,7 @@
 #include "dos/bios.h"
 #include "dos/dos.h"
 
-Window* currentWindow;
+thread_local constinit Window* currentWindow;
 const Rect workArea = {5, 7, 74, 22};
 
 namespace {
@@ -13,14 +13,14 @@ namespace {
 // Text video memory is one 32 KB region at the segment; no store leaves it.
 constexpr uint32_t kVideoBytes = 0x8000;
 
-int started;
-int colorDisplay;
-int snowAvoid;
-uint16_t videoSegment = 0xB800;
-int screenColumns = 80;
-uint8_t startCursorStart, startCursorEnd;
-uint16_t repeatCount = 1;
-Window screenWindow;
+thread_local int started;
+thread_local int colorDisplay;
+thread_local int snowAvoid;
+thread_local uint16_t videoSegment = 0xB800;
+thread_local int screenColumns = 80;
+thread_local uint8_t startCursorStart, startCursorEnd;
+thread_local uint16_t repeatCount = 1;
+thread_local Window screenWindow{};
 
 // Host view of count bytes of video memory from offset, or null when they
 // do not all lie in the video region.

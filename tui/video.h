@@ -41,7 +41,7 @@ struct Window {
   uint8_t curCol, curRow;
 };
 
-extern Window* currentWindow;
+extern thread_local constinit Window* currentWindow;
 extern const Rect workArea;  // {5, 7, 74, 22}
 
 void ScrInit();

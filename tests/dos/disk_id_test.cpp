@@ -7,6 +7,7 @@
 
 #include "dos/bios.h"
 #include "dos/dos.h"
+#include "install/dest_class.h"
 #include "install/state.h"
 #include "support/test_machine.h"
 #include "tui/text.h"
@@ -22,6 +23,16 @@ machine::MediumArg Floppy(const std::string& dir, const char* format, const char
   mediumArg.format = format;
   if (label) mediumArg.label = label;
   return mediumArg;
+}
+
+TEST(DiskId, LabelFieldsArePaddedOrCut) {
+  char field[12];
+  std::memset(field, '#', sizeof field);
+  PadLabel(field, "TARN1");
+  EXPECT_EQ(std::string(field, 11), "TARN1      ");
+  PadLabel(field, "TWELVE_CHARS");
+  EXPECT_EQ(std::string(field, 11), "TWELVE_CHAR");
+  EXPECT_EQ(field[11], '#') << "no terminator written";
 }
 
 TEST(DiskId, LabelsAreReadPaddedReplacedAndDeleted) {

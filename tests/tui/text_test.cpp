@@ -40,7 +40,7 @@ TEST(Text, AsciiCaseAndComparisons) {
   }
 }
 
-TEST(Text, BoundedCopiesBaseNamesAndLabels) {
+TEST(Text, BoundedCopiesAndBaseNames) {
   char small[5];
   CopyBounded(small, "ABCDEFG", sizeof small);
   EXPECT_STREQ(small, "ABCD");
@@ -50,13 +50,6 @@ TEST(Text, BoundedCopiesBaseNamesAndLabels) {
   EXPECT_STREQ(BaseName("A:\\FONTS\\X.FNT"), "X.FNT");
   EXPECT_STREQ(BaseName("X.FNT"), "X.FNT");
   EXPECT_STREQ(BaseName("A:\\"), "");
-
-  char field[12] = "###########";
-  PadLabel(field, "TARN1");
-  EXPECT_EQ(std::string(field, 11), "TARN1      ");
-  PadLabel(field, "TWELVE_CHARS");
-  EXPECT_EQ(std::string(field, 11), "TWELVE_CHAR");
-  EXPECT_EQ(field[11], '\0') << "no terminator written";
 }
 
 TEST(Text, AppendPathAddsOneBackslash) {
