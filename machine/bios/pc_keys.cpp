@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "machine/frontend/cp437.h"
+#include "machine/cp437.h"
 #include "machine/text.h"
 
 namespace machine {

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "machine/bios/pc_keys.h"
-#include "machine/frontend/cp437.h"
+#include "machine/cp437.h"
 #include "machine/frontend/disk_menu.h"
 #include "machine/frontend/status_line.h"
 #include "machine/frontend/terminal_input.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "machine/frontend/cp437.h"
+#include "machine/cp437.h"
 #include "machine/frontend/freetype_library.h"
 
 namespace machine {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "machine/bios/pc_keys.h"
-#include "machine/frontend/cp437.h"
+#include "machine/cp437.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/machine.h"
 

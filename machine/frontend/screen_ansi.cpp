@@ -1,6 +1,6 @@
 #include "machine/frontend/screen_ansi.h"
 
-#include "machine/frontend/cp437.h"
+#include "machine/cp437.h"
 #include "machine/frontend/pc_palette.h"
 #include "machine/frontend/screen_cells.h"
 #include "machine/frontend/utf8.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "machine/frontend/cp437.h"
+#include "machine/cp437.h"
 
 namespace machine {
 

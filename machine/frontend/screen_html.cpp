@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "machine/frontend/cp437.h"
+#include "machine/cp437.h"
 #include "machine/frontend/pc_palette.h"
 #include "machine/frontend/screen_cells.h"
 

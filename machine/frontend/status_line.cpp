@@ -1,6 +1,6 @@
 #include "machine/frontend/status_line.h"
 
-#include "machine/frontend/cp437.h"
+#include "machine/cp437.h"
 #include "machine/machine.h"
 #include "machine/text.h"
 

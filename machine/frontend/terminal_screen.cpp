@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "machine/bios/video.h"
-#include "machine/frontend/cp437.h"
+#include "machine/cp437.h"
 #include "machine/frontend/curses_library.h"
 #include "machine/frontend/terminal_glyphs.h"
 #include "machine/frontend/utf8.h"

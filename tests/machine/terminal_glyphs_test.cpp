@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/frontend/cp437.h"
+#include "machine/cp437.h"
 
 namespace machine {
 namespace {

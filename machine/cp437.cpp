@@ -1,4 +1,4 @@
-#include "machine/frontend/cp437.h"
+#include "machine/cp437.h"
 
 namespace machine {
 namespace {
