@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the formatting, builds the program and runs every test, plainly and under
-# AddressSanitizer + UBSan + LeakSanitizer, then runs each fuzz target briefly from its seeds.
+# Checks the formatting and the include table, builds the program and runs every test,
+# plainly and under AddressSanitizer + UBSan + LeakSanitizer, the threaded ones under
+# ThreadSanitizer, then runs each fuzz target briefly from its seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -25,6 +26,17 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=ON >/
 ninja -C build-asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# The writer thread and two machines at once in one process, under ThreadSanitizer: the
+# machine's own tests, and whole runs of 5,000 small files, of the demo on two threads and
+# of the demo with each host change failing in turn.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_TSAN=ON >/dev/null
+ninja -C build-tsan machine_tests e2e_tests tarninst tarn_demo
+export TSAN_OPTIONS=halt_on_error=1
+build-tsan/tests/machine_tests --gtest_brief=1
+build-tsan/tests/e2e_tests --gtest_brief=1 \
+  --gtest_filter='SmallFiles.*:TwoMachines.*:WriteFaults.*'
+unset TSAN_OPTIONS
 
 if [ ! -f build-fuzz/CMakeCache.txt ]; then
   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTARN_FUZZ=ON >/dev/null

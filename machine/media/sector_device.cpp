@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "machine/host_io.h"
 #include "machine/media/host_errors.h"
 #include "machine/text.h"
 
@@ -71,15 +72,11 @@ FileDevice::FileDevice(std::string path, int fd, uint64_t size, bool writeProtec
 FileDevice::~FileDevice() { ::close(fd_); }
 
 Status FileDevice::Read(uint64_t offset, uint8_t* dst, size_t len) {
-  while (len > 0) {
-    ssize_t n = RetryInterrupted([&] { return ::pread(fd_, dst, len, off_t(offset)); });
-    if (n < 0) return HostError(errno, HostOp::kRead);
-    // The image ends before the sector: the disk has no such sector.
-    if (n == 0) return Status::Hard(Critical::kSectorNotFound);
-    dst += n;
-    offset += uint64_t(n);
-    len -= size_t(n);
-  }
+  int err = 0;
+  size_t got = HostIo::Plain().ReadAt(fd_, dst, len, offset, &err);
+  if (err != 0) return HostError(err, HostOp::kRead);
+  // The image ends before the sector: the disk has no such sector.
+  if (got < len) return Status::Hard(Critical::kSectorNotFound);
   return Status::Ok();
 }
 
@@ -113,15 +110,10 @@ Status FileDevice::Write(uint64_t offset, const uint8_t* src, size_t len) {
     Status s = OpenForWriting();
     if (!s.ok()) return s;
   }
-  while (len > 0) {
-    ssize_t n = RetryInterrupted([&] { return ::pwrite(fd_, src, len, off_t(offset)); });
-    if (n < 0) return HostError(errno, HostOp::kWrite);
-    src += n;
-    offset += uint64_t(n);
-    len -= size_t(n);
-    if (offset > size_) size_ = offset;
-  }
-  return Status::Ok();
+  int err = 0;
+  size_t put = HostIo::Plain().WriteAt(fd_, src, len, offset, &err);
+  if (offset + put > size_) size_ = offset + put;
+  return err == 0 ? Status::Ok() : HostError(err, HostOp::kWrite);
 }
 
 }  // namespace machine
