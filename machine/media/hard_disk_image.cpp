@@ -10,6 +10,7 @@
 
 #include "machine/clock.h"
 #include "machine/media/fat_medium.h"
+#include "machine/media/file_kind.h"
 #include "machine/media/sector_device.h"
 
 namespace machine {
@@ -188,6 +189,20 @@ std::shared_ptr<Medium> OpenHardDisk(std::unique_ptr<SectorDevice> disk, const s
 
 std::shared_ptr<Medium> OpenHardDiskImage(const std::string& path, int partition, bool readOnly,
                                           std::string* error) {
+  FileHead head;
+  std::string why;
+  if (!ReadFileHead(path, &head, &why)) {
+    *error = "medium " + path + " cannot be read: " + why;
+    return nullptr;
+  }
+  FileKind kind = KindOf(head);
+  if (kind != FileKind::kFat && kind != FileKind::kPartitioned && kind != FileKind::kUnknown) {
+    *error = "medium " + path + " is " + KindText(kind) + ", not a hard-disk image";
+    if (IsCompressed(kind)) *error += ": a fixed disk is a raw image, unpack it first";
+    if (kind == FileKind::kImageDisk || kind == FileKind::kEarlyDisk)
+      *error += ": give it as a floppy, with -A";
+    return nullptr;
+  }
   std::unique_ptr<FileDevice> file = FileDevice::Open(path, readOnly, error);
   if (!file) return nullptr;
   return OpenHardDisk(std::move(file), path, partition, error, nullptr);

@@ -37,8 +37,8 @@ std::shared_ptr<Medium> OpenHardDisk(std::unique_ptr<SectorDevice> disk, const s
 
 // A fixed disk on a hard-disk image: partition number (1-4; 0: the first FAT
 // one) of its partition table, or a FAT volume from its first byte. readOnly
-// opens it without write access. A damaged or truncated image is refused
-// with *error set.
+// opens it without write access. A damaged or truncated image, and a file of
+// another kind (named in the message), are refused with *error set.
 std::shared_ptr<Medium> OpenHardDiskImage(const std::string& path, int partition, bool readOnly,
                                           std::string* error);
 
