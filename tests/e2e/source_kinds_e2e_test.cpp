@@ -26,13 +26,21 @@ Input Snapshot(const std::string& path) {
   return {e2e::ReadFile(path), st.st_mtime};
 }
 
-TEST(SourceKinds, TheProgramDiskInEveryFormEndsAsFromTheRawImage) {
-  if (!e2e::HaveImageTools()) GTEST_SKIP() << "mtools and dosfstools are not installed";
+// The demo disks, and the Program Disk as a raw image.
+class ProgramDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::HaveImageTools()) GTEST_SKIP() << "mtools and dosfstools are not installed";
+    if (!e2e::WriteDemoDisks(demo)) GTEST_SKIP() << "tarn_demo is not built beside tarninst";
+    ASSERT_TRUE(e2e::MakeImage(raw, demo + "/program", "PROGRAM"));
+  }
+
   TempDir work;
-  std::string demo = work.str() + "/demo";
-  if (!e2e::WriteDemoDisks(demo)) GTEST_SKIP() << "tarn_demo is not built beside tarninst";
+  const std::string demo = work.str() + "/demo";
   const std::string raw = work.str() + "/program.img";
-  ASSERT_TRUE(e2e::MakeImage(raw, demo + "/program", "PROGRAM"));
+};
+
+TEST_F(ProgramDisk, InEveryFormItEndsAsFromTheRawImage) {
   const std::string image = e2e::ReadFile(raw);
   const std::string other = work.str() + "/other.img";
   ASSERT_TRUE(e2e::MakeImage(other, demo + "/sample", "SAMPLE"));
@@ -89,13 +97,7 @@ TEST(SourceKinds, ACompressedFileWithoutAnImageIsABadMedium) {
 
 // One flipped bit in the compressed data of a gzipped Program Disk: the
 // run is refused before the installer starts, and nothing is installed.
-TEST(SourceKinds, AGzippedDiskWithOneFlippedBitIsRefused) {
-  if (!e2e::HaveImageTools()) GTEST_SKIP() << "mtools and dosfstools are not installed";
-  TempDir work;
-  std::string demo = work.str() + "/demo";
-  if (!e2e::WriteDemoDisks(demo)) GTEST_SKIP() << "tarn_demo is not built beside tarninst";
-  const std::string raw = work.str() + "/program.img";
-  ASSERT_TRUE(e2e::MakeImage(raw, demo + "/program", "PROGRAM"));
+TEST_F(ProgramDisk, GzippedWithOneFlippedBitItIsRefused) {
   std::string gzip = testing_support::GzipOf(e2e::ReadFile(raw));
   gzip[gzip.size() / 2] ^= 0x04;
   e2e::WriteFile(work.str(), "program.img.gz", gzip, 631152000);
