@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <utility>
 
 #include "machine/media/archive_reader.h"
 #include "machine/media/gzip_stream.h"
@@ -17,11 +16,9 @@ constexpr size_t kWhole = SIZE_MAX;
 
 // Whether a file of that size (-1: unknown) with these first bytes may be a
 // disk image.
-bool MayBeDiskImage(std::vector<uint8_t> head, int64_t size) {
-  FileHead h;
-  h.size = size < 0 ? head.size() : uint64_t(size);
-  h.bytes = std::move(head);
-  return IsDiskImage(KindOf(h));
+bool MayBeDiskImage(const std::vector<uint8_t>& head, int64_t size) {
+  uint64_t bytes = size < 0 ? head.size() : uint64_t(size);
+  return IsDiskImage(KindOf(HeadOfBytes(head.data(), head.size(), bytes)));
 }
 
 // What the directory of an archive says for choosing a member.

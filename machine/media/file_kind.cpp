@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -108,6 +109,15 @@ bool ReadFileHead(const std::string& path, FileHead* out, std::string* why) {
   if (n < 0) *why = std::strerror(errno);
   ::close(fd);
   return n >= 0;
+}
+
+FileHead HeadOfBytes(const uint8_t* data, size_t n, uint64_t size) {
+  FileHead head;
+  head.size = size;
+  head.bytes.assign(data, data + std::min(n, kHeadBytes));
+  head.iso9660 = n >= size_t(kIsoDescriptorOffset) + 5 &&
+                 std::memcmp(data + kIsoDescriptorOffset, "CD001", 5) == 0;
+  return head;
 }
 
 FileKind KindOf(const FileHead& head) {

@@ -34,6 +34,8 @@ struct FileHead {
 
 // Reads the head of a file; false with *why set when it cannot be read.
 bool ReadFileHead(const std::string& path, FileHead* out, std::string* why);
+// The head of a file of size bytes whose first n bytes are in memory.
+FileHead HeadOfBytes(const uint8_t* data, size_t n, uint64_t size);
 
 FileKind KindOf(const FileHead& head);
 

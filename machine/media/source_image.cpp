@@ -80,7 +80,11 @@ bool DiskImageOf(std::vector<uint8_t>* bytes, UnpackBudget* budget, std::string*
   }
   FatLayout layout;
   if (ParseBootSector(bytes->data(), bytes->size(), &layout, why)) return true;
-  return AddEarlyDiskParameters(bytes);
+  if (AddEarlyDiskParameters(bytes)) return true;
+  // Bytes of a kind with a name are called by it.
+  std::string what = KindText(KindOf(HeadOfBytes(bytes->data(), bytes->size(), bytes->size())));
+  if (!what.empty()) *why = "it is " + what;
+  return false;
 }
 
 std::shared_ptr<Medium> OpenSourceImage(const std::string& path, bool readOnly,

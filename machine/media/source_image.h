@@ -26,7 +26,7 @@ bool SplitMemberPath(const std::string& path, std::string* file, std::string* me
 
 // The FAT image held by unpacked bytes: an ImageDisk file is unpacked (its
 // sectors taken from the budget), an early disk gets the parameter block of
-// its format. On failure *why says what the bytes are not.
+// its format. On failure *why says what the bytes are, or what they lack.
 bool DiskImageOf(std::vector<uint8_t>* bytes, UnpackBudget* budget, std::string* why);
 
 }  // namespace machine

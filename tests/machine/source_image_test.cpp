@@ -147,7 +147,8 @@ TEST(SourceImage, FilesHoldingNoImageOrFailingTheirChecksSaySo) {
     std::string open;
     const char* message;
   } cases[] = {
-      {"gzip of text", testing_support::GzipOf("just some words"), "", "holds no disk image"},
+      {"gzip of text", testing_support::GzipOf("just some words"), "",
+       "compressed file that holds no disk image: it is a text file"},
       {"zip of text", testing_support::ZipOf({{"A.TXT", "words"}}), "", "holds no disk image"},
       {"zip of two texts", testing_support::ZipOf({{"A.TXT", "a"}, {"B.TXT", "b"}}), "",
        "holds no disk image"},
