@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "machine/clock.h"
 #include "machine/media/fat_medium.h"
+#include "machine/media/file_kind.h"
 #include "machine/media/sector_device.h"
 
 namespace machine {
@@ -18,31 +20,47 @@ namespace {
 constexpr uint32_t kFirstSector = kHardDiskSectorsPerTrack;
 constexpr uint16_t kRootEntries = 512;
 
-// The cluster size of a FAT16 partition as DOS's format chooses it.
-uint16_t Fat16SectorsPerCluster(uint64_t bytes) {
-  if (bytes < (128ull << 20)) return 4;
-  if (bytes < (256ull << 20)) return 8;
-  if (bytes < (512ull << 20)) return 16;
-  if (bytes < (1024ull << 20)) return 32;
-  return 64;
+// DOS formats a partition of fewer sectors than this with a 12-bit FAT, in
+// clusters of 8 sectors.
+constexpr uint32_t kFat16Sectors = 32680;
+constexpr uint16_t kFat12SectorsPerCluster = 8;
+
+// DOS's cluster sizes for FAT16 by the partition's sectors: below each count,
+// clusters of that many sectors (2K below 128 MB, up to 32K at 2 GB).
+constexpr struct {
+  uint32_t below;
+  uint16_t sectorsPerCluster;
+} kFat16Clusters[] = {
+    {262144, 4}, {524288, 8}, {1048576, 16}, {2097152, 32}, {UINT32_MAX, 64},
+};
+
+uint16_t Fat16SectorsPerCluster(uint32_t sectors) {
+  for (const auto& row : kFat16Clusters)
+    if (sectors < row.below) return row.sectorsPerCluster;
+  return kFat16Clusters[std::size(kFat16Clusters) - 1].sectorsPerCluster;
 }
 
-// Sectors per FAT for the clusters that remain once the FATs are placed.
+// The data clusters left beside FATs of spf sectors.
 uint32_t Clusters(const VolumeParams& p, uint16_t spf) {
   uint32_t system = kReservedSectors + kFatCount * uint32_t(spf) +
                     uint32_t(p.rootEntries) * kDirEntryBytes / kSectorBytes;
   return system >= p.totalSectors ? 0 : (p.totalSectors - system) / p.sectorsPerCluster;
 }
 
+// The sectors a FAT needs for the clusters left beside FATs of spf sectors.
+uint64_t FatSectorsNeeded(const VolumeParams& p, uint16_t spf) {
+  uint64_t entries = uint64_t(Clusters(p, spf)) + 2;
+  uint64_t bytes = p.fatBits == 12 ? (entries * 3 + 1) / 2 : entries * 2;
+  return (bytes + kSectorBytes - 1) / kSectorBytes;
+}
+
+// The shortest FAT that holds the clusters it leaves: grown from one sector
+// until it holds them, it may end a sector past the shortest.
 uint16_t SectorsPerFat(const VolumeParams& p) {
   uint16_t spf = 1;
-  for (;;) {
-    uint64_t entries = uint64_t(Clusters(p, spf)) + 2;
-    uint64_t bytes = p.fatBits == 12 ? (entries * 3 + 1) / 2 : entries * 2;
-    uint64_t need = (bytes + kSectorBytes - 1) / kSectorBytes;
-    if (need <= spf) return spf;
-    spf = uint16_t(need);
-  }
+  while (FatSectorsNeeded(p, spf) > spf) spf = uint16_t(FatSectorsNeeded(p, spf));
+  while (spf > 1 && FatSectorsNeeded(p, uint16_t(spf - 1)) <= uint16_t(spf - 1)) --spf;
+  return spf;
 }
 
 bool WriteAll(int fd, const std::vector<uint8_t>& bytes, uint64_t offset) {
@@ -76,13 +94,9 @@ bool PlanHardDisk(uint64_t bytes, HardDiskPlan* out, std::string* why) {
   v.heads = uint16_t(kHardDiskHeads);
   v.hiddenSectors = kFirstSector;
   v.driveNumber = 0x80;
-  v.fatBits = bytes < (16ull << 20) ? 12 : 16;
-  if (v.fatBits == 12) {
-    v.sectorsPerCluster = 8;
-    while (Clusters(v, SectorsPerFat(v)) > kMaxFat12Clusters) v.sectorsPerCluster *= 2;
-  } else {
-    v.sectorsPerCluster = Fat16SectorsPerCluster(bytes);
-  }
+  v.fatBits = v.totalSectors < kFat16Sectors ? 12 : 16;
+  v.sectorsPerCluster =
+      v.fatBits == 12 ? kFat12SectorsPerCluster : Fat16SectorsPerCluster(v.totalSectors);
   v.sectorsPerFat = SectorsPerFat(v);
   // At 2 GB the last sectors would make more clusters than FAT16 counts: the
   // partition ends before them.
@@ -139,7 +153,11 @@ std::shared_ptr<Medium> OpenHardDisk(std::unique_ptr<SectorDevice> disk, const s
   if (size < sizeof sector || !disk->Read(0, sector, sizeof sector).ok()) {
     why = "it is too small for a boot sector or partition table";
   } else if (partition == 0 && ParseBootSector(sector, sizeof sector, &layout, &why)) {
-    return MountFatMedium(std::move(disk), describe, error, true);
+    // Writes would grow a shorter file into a volume no tool reads as the
+    // boot sector describes it.
+    if (layout.ImageBytes() <= size) return MountFatMedium(std::move(disk), describe, error, true);
+    why = "its FAT volume of " + std::to_string(layout.ImageBytes()) +
+          " bytes reaches past the end of the image (" + std::to_string(size) + " bytes)";
   } else {
     PartitionEntry entry;
     int chosen = 0;
@@ -172,6 +190,20 @@ std::shared_ptr<Medium> OpenHardDisk(std::unique_ptr<SectorDevice> disk, const s
 
 std::shared_ptr<Medium> OpenHardDiskImage(const std::string& path, int partition, bool readOnly,
                                           std::string* error) {
+  FileHead head;
+  std::string why;
+  if (!ReadFileHead(path, &head, &why)) {
+    *error = "medium " + path + " cannot be read: " + why;
+    return nullptr;
+  }
+  FileKind kind = KindOf(head);
+  if (kind != FileKind::kFat && kind != FileKind::kPartitioned && kind != FileKind::kUnknown) {
+    *error = "medium " + path + " is " + KindText(kind) + ", not a hard-disk image";
+    if (IsCompressed(kind)) *error += ": a fixed disk is a raw image, unpack it first";
+    if (kind == FileKind::kImageDisk || kind == FileKind::kEarlyDisk)
+      *error += ": give it as a floppy, with -A";
+    return nullptr;
+  }
   std::unique_ptr<FileDevice> file = FileDevice::Open(path, readOnly, error);
   if (!file) return nullptr;
   return OpenHardDisk(std::move(file), path, partition, error, nullptr);

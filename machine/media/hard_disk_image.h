@@ -17,8 +17,9 @@ inline constexpr uint64_t kMinHardDiskBytes = 1ull << 20;
 inline constexpr uint64_t kMaxHardDiskBytes = 2ull << 30;
 
 // How a new hard disk of that many bytes is laid out: one primary partition
-// from sector 63 to the end, FAT12 below 16 MB and FAT16 above, with the
-// cluster size DOS's format gives a partition of that size.
+// from sector 63 to the end, formatted as DOS formats a partition of that
+// many sectors: FAT12 below 32,680 sectors (about 16 MB), FAT16 from there,
+// with DOS's cluster size for the count.
 struct HardDiskPlan {
   PartitionEntry partition;
   VolumeParams volume;
@@ -38,7 +39,8 @@ std::shared_ptr<Medium> OpenHardDisk(std::unique_ptr<SectorDevice> disk, const s
 
 // A fixed disk on a hard-disk image: partition number (1-4; 0: the first FAT
 // one) of its partition table, or a FAT volume from its first byte. readOnly
-// opens it without write access. A damaged image is refused with *error set.
+// opens it without write access. A damaged or truncated image, and a file of
+// another kind (named in the message), are refused with *error set.
 std::shared_ptr<Medium> OpenHardDiskImage(const std::string& path, int partition, bool readOnly,
                                           std::string* error);
 

@@ -65,16 +65,14 @@ std::shared_ptr<Medium> OpenFloppy(const MediumArg& mediumArg, const std::shared
     return OpenFatImage(mediumArg.path, mediumArg.readOnly, error);
   }
   struct stat st {};
-  if (::stat(mediumArg.path.c_str(), &st) != 0) {
-    // NAME.zip:MEMBER names a member of an archive.
-    size_t colon = mediumArg.path.rfind(':');
-    if (colon != std::string::npos && colon > 0 &&
-        ::stat(mediumArg.path.substr(0, colon).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      return OpenSourceImage(mediumArg.path, true, error);
+  std::string archive, member;
+  bool exists = ::stat(mediumArg.path.c_str(), &st) == 0;
+  bool isMember = !exists && SplitMemberPath(mediumArg.path, &archive, &member);
+  if (!exists && !isMember) {
     *error = "medium " + mediumArg.path + " does not exist";
     return nullptr;
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (exists && S_ISDIR(st.st_mode)) {
     DirMediumOptions options;
     options.hostDir = mediumArg.path;
     options.format = format;
@@ -84,13 +82,13 @@ std::shared_ptr<Medium> OpenFloppy(const MediumArg& mediumArg, const std::shared
     return MakeDirMedium(options, error);
   }
   // Anything else (a FIFO, a device) could block the open or never end.
-  if (!S_ISREG(st.st_mode)) {
+  if (exists && !S_ISREG(st.st_mode)) {
     *error = "medium " + mediumArg.path + " is neither an image file nor a directory";
     return nullptr;
   }
   if (mediumArg.label) {
-    *error =
-        "label= names the label of a directory medium; " + mediumArg.path + " is an image file";
+    *error = "label= names the label of a directory medium; " + mediumArg.path +
+             (isMember ? " is a member of an archive" : " is an image file");
     return nullptr;
   }
   std::shared_ptr<Medium> image = OpenSourceImage(mediumArg.path, mediumArg.readOnly, error);

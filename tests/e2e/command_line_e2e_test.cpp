@@ -198,7 +198,7 @@ TEST(CommandLineRun, MessagesNameWhatIsMissing) {
   PlainRun fixedFile = RunTarninst(
       work, {"-A", program, "-C", work.str() + "/file.txt", "--keys", work.str() + "/keys.txt"});
   EXPECT_EQ(fixedFile.status, 64);
-  EXPECT_TRUE(Has(fixedFile.err, work.str() + "/file.txt is not a usable hard-disk image"))
+  EXPECT_TRUE(Has(fixedFile.err, work.str() + "/file.txt is a text file, not a hard-disk image"))
       << fixedFile.err;
 
   for (const std::vector<std::string>& args :

@@ -1,4 +1,4 @@
-// curses, libarchive, libpng and FreeType are loaded only by runs that need
+// curses, zlib, libarchive, libpng and FreeType are loaded only by runs that need
 // them: a run without them starts, and one that needs a missing one is
 // refused, naming the package that brings it.
 #include <gtest/gtest.h>
@@ -28,6 +28,8 @@ std::string BrokenLibraries(const testing_support::TempDir& work,
 
 TEST_F(OptionalLibraries, ARunThatNeedsAMissingOneIsRefusedNamingItsPackage) {
   e2e::WriteFile(work_.str(), "program.img.gz", testing_support::GzipOf("not read\n"), 631152000);
+  e2e::WriteFile(work_.str(), "program.zip", testing_support::ZipOf({{"A.IMG", "not read\n"}}),
+                 631152000);
   struct Case {
     const char* soname;
     std::vector<std::string> args;
@@ -36,8 +38,11 @@ TEST_F(OptionalLibraries, ARunThatNeedsAMissingOneIsRefusedNamingItsPackage) {
   const std::string picture = work_.str() + "/final.png";
   const Case cases[] = {
       {"libarchive.so.13",
+       {"-B", work_.str() + "/program.zip"},
+       "program.zip is a zip file, but libarchive.so.13 cannot be loaded"},
+      {"libz.so.1",
        {"-B", work_.str() + "/program.img.gz"},
-       "program.img.gz is a gzip file, but libarchive.so.13 cannot be loaded"},
+       "program.img.gz is a gzip file, but libz.so.1 cannot be loaded"},
       {"libpng16.so.16", {"--screen", picture}, "install the package libpng16-16"},
       {"libfreetype.so.6", {"--screen", picture}, "install the package libfreetype6"},
       {"libfreetype.so.6",
@@ -71,8 +76,8 @@ TEST_F(OptionalLibraries, ATerminalRunWithoutCursesIsRefused) {
 
 TEST_F(OptionalLibraries, ARunThatNeedsNoneStartsWithoutThem) {
   setenv("LD_LIBRARY_PATH",
-         BrokenLibraries(
-             work_, {"libncursesw.so.6", "libarchive.so.13", "libpng16.so.16", "libfreetype.so.6"})
+         BrokenLibraries(work_, {"libncursesw.so.6", "libz.so.1", "libarchive.so.13",
+                                 "libpng16.so.16", "libfreetype.so.6"})
              .c_str(),
          1);
   std::string messages;

@@ -26,13 +26,21 @@ Input Snapshot(const std::string& path) {
   return {e2e::ReadFile(path), st.st_mtime};
 }
 
-TEST(SourceKinds, TheProgramDiskInEveryFormEndsAsFromTheRawImage) {
-  if (!e2e::HaveImageTools()) GTEST_SKIP() << "mtools and dosfstools are not installed";
+// The demo disks, and the Program Disk as a raw image.
+class ProgramDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::HaveImageTools()) GTEST_SKIP() << "mtools and dosfstools are not installed";
+    if (!e2e::WriteDemoDisks(demo)) GTEST_SKIP() << "tarn_demo is not built beside tarninst";
+    ASSERT_TRUE(e2e::MakeImage(raw, demo + "/program", "PROGRAM"));
+  }
+
   TempDir work;
-  std::string demo = work.str() + "/demo";
-  if (!e2e::WriteDemoDisks(demo)) GTEST_SKIP() << "tarn_demo is not built beside tarninst";
+  const std::string demo = work.str() + "/demo";
   const std::string raw = work.str() + "/program.img";
-  ASSERT_TRUE(e2e::MakeImage(raw, demo + "/program", "PROGRAM"));
+};
+
+TEST_F(ProgramDisk, InEveryFormItEndsAsFromTheRawImage) {
   const std::string image = e2e::ReadFile(raw);
   const std::string other = work.str() + "/other.img";
   ASSERT_TRUE(e2e::MakeImage(other, demo + "/sample", "SAMPLE"));
@@ -49,6 +57,13 @@ TEST(SourceKinds, TheProgramDiskInEveryFormEndsAsFromTheRawImage) {
        testing_support::ZipOf({{"SAMPLE.IMG", e2e::ReadFile(other)}, {"PROGRAM.IMG", image}}),
        ":PROGRAM.IMG"},
       {"ImageDisk", "PROGRAM.IMD", testing_support::ImdOf(image, 18, 2), ""},
+      {"xz", "program.img.xz", testing_support::CompressedOf("xz", image), ""},
+      {"bzip2", "program.img.bz2", testing_support::CompressedOf("bzip2", image), ""},
+      {"zstd", "program.img.zst", testing_support::CompressedOf("zstd", image), ""},
+      {"7-Zip", "program.7z", testing_support::SevenZipOf({{"PROGRAM.IMG", image}}), ""},
+      {"7-Zip member", "disks.7z",
+       testing_support::SevenZipOf({{"SAMPLE.IMG", e2e::ReadFile(other)}, {"PROGRAM.IMG", image}}),
+       ":PROGRAM.IMG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,6 +93,51 @@ TEST(SourceKinds, ACompressedFileWithoutAnImageIsABadMedium) {
   EXPECT_NE(run.stderrText.find("notes.gz is a compressed file that holds no disk image"),
             std::string::npos)
       << run.stderrText;
+}
+
+// One flipped bit in the compressed data of a gzipped Program Disk: the
+// run is refused before the installer starts, and nothing is installed.
+TEST_F(ProgramDisk, GzippedWithOneFlippedBitItIsRefused) {
+  std::string gzip = testing_support::GzipOf(e2e::ReadFile(raw));
+  gzip[gzip.size() / 2] ^= 0x04;
+  e2e::WriteFile(work.str(), "program.img.gz", gzip, 631152000);
+  std::vector<std::string> args = e2e::DemoSourceArgs(demo);
+  args[1] = work.str() + "/program.img.gz";
+  std::string dest = work.Sub("c");
+  args.insert(args.end(), {"-C", dest});
+  auto run = RunBinary(work, args, e2e::kDemoOntoC);
+  EXPECT_EQ(run.status, 64);
+  EXPECT_NE(run.stderrText.find("program.img.gz is a gzip file, but it is damaged"),
+            std::string::npos)
+      << run.stderrText;
+  EXPECT_TRUE(e2e::FileList(dest).empty());
+}
+
+// A 5 MB zip of 600 members of 8 MB of zeros, under an address space of
+// 3 GB: refused with a clear message, not ended by a failed allocation.
+TEST(SourceKinds, AZipBombEndsWithARefusalUnderAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  int status = 0;
+  e2e::RunCommand({"sh", "-c", "command -v prlimit"}, &status);
+  if (status != 0) GTEST_SKIP() << "prlimit is not installed";
+  TempDir work;
+  const std::string bomb = work.str() + "/bomb.zip";
+  e2e::WriteFile(work.str(), "bomb.zip",
+                 testing_support::RepeatedZip(600, std::string(8 << 20, '\0')), 631152000);
+  e2e::WriteFile(work.str(), "keys.txt", "Enter\n", 631152000);
+  for (const char* member : {"", ":599"}) {
+    SCOPED_TRACE(member);
+    std::string out = e2e::RunCommand({"sh", "-c",
+                                       "exec prlimit --as=3221225472 \"$0\" -A \"$1\" --keys "
+                                       "\"$2\" 2>&1",
+                                       TARN_BINARY, bomb + member, work.str() + "/keys.txt"},
+                                      &status);
+    EXPECT_EQ(status, 64) << out;
+    EXPECT_NE(out.find(std::string("bomb.zip") + member + " is a "), std::string::npos) << out;
+    EXPECT_NE(out.find("holds no disk image"), std::string::npos) << out;
+  }
 }
 
 // A 160K disk as DOS 1 formatted it: the same files arrive as from the disk

@@ -25,6 +25,11 @@ constexpr uint64_t kM = 1 << 20;
 
 std::string Q(const std::string& s) { return "'" + s + "'"; }
 
+// The bytes of an image whose partition, from sector 63, has that many sectors.
+constexpr uint64_t WithPartitionOf(uint64_t sectors) { return (sectors + 63) * 512; }
+
+// DOS's table: FAT12 in 4K clusters below 32,680 sectors, then FAT16 with
+// clusters of 2K below 128 MB, doubling at each doubling of the partition.
 TEST(HardDiskPlan, SizesGetTheLayoutDosFormatGives) {
   struct Case {
     uint64_t bytes;
@@ -32,10 +37,23 @@ TEST(HardDiskPlan, SizesGetTheLayoutDosFormatGives) {
     uint16_t sectorsPerCluster;
     uint8_t type;
   } cases[] = {
-      {1 * kM, 12, 8, 0x01},     {10 * kM, 12, 8, 0x01},    {16 * kM - 512, 12, 8, 0x01},
-      {16 * kM, 16, 4, 0x04},    {32 * kM, 16, 4, 0x04},    {33 * kM, 16, 4, 0x06},
-      {127 * kM, 16, 4, 0x06},   {128 * kM, 16, 8, 0x06},   {300 * kM, 16, 16, 0x06},
-      {1000 * kM, 16, 32, 0x06}, {2048 * kM, 16, 64, 0x06},
+      {1 * kM, 12, 8, 0x01},
+      {10 * kM, 12, 8, 0x01},
+      {WithPartitionOf(32679), 12, 8, 0x01},
+      {WithPartitionOf(32680), 16, 4, 0x04},
+      {16 * kM, 16, 4, 0x04},
+      {32 * kM, 16, 4, 0x04},
+      {33 * kM, 16, 4, 0x06},
+      {128 * kM, 16, 4, 0x06},
+      {WithPartitionOf(262143), 16, 4, 0x06},
+      {WithPartitionOf(262144), 16, 8, 0x06},
+      {256 * kM, 16, 8, 0x06},
+      {300 * kM, 16, 16, 0x06},
+      {512 * kM, 16, 16, 0x06},
+      {1000 * kM, 16, 32, 0x06},
+      {1024 * kM, 16, 32, 0x06},
+      {WithPartitionOf(2097152), 16, 64, 0x06},
+      {2048 * kM, 16, 64, 0x06},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -95,6 +113,55 @@ TEST(HardDiskImage, NewImagesAreCleanPartitionedFatVolumes) {
                           " bs=512 skip=63 status=none && fsck.fat -n " + Q(dir.str() + "/p.img"),
                       &out),
               0)
+        << out;
+    EXPECT_EQ(out.find("\n", out.find("\n") + 1) + 1, out.size()) << out;
+  }
+}
+
+// At each boundary of the table the image is one the tools read as DOS
+// would have formatted it: fsck.fat finds the partition clean, mtools reads
+// the cluster size and writes a file into it.
+TEST(HardDiskImage, TheClusterTableAtItsBoundariesIsWhatToolsRead) {
+  if (!fat_test::HaveTools()) GTEST_SKIP() << "mtools and dosfstools are not installed";
+  struct Case {
+    uint64_t sectors;  // of the partition
+    const char* fat;
+    int sectorsPerCluster;
+  } cases[] = {
+      {32679, "FAT12", 8},    {32680, "FAT16", 4},    {262143, "FAT16", 4},
+      {262144, "FAT16", 8},   {524287, "FAT16", 8},   {524288, "FAT16", 16},
+      {1048575, "FAT16", 16}, {1048576, "FAT16", 32}, {2097151, "FAT16", 32},
+      {2097152, "FAT16", 64},
+  };
+  TempDir dir;
+  const std::string disk = dir.str() + "/disk.img", part = dir.str() + "/part.img";
+  const std::string note = dir.str() + "/note.txt";
+  dir.Write("note.txt", "a note\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sectors);
+    std::filesystem::remove(disk);
+    std::string error, out;
+    ASSERT_TRUE(machine::CreateHardDiskImage(disk, WithPartitionOf(c.sectors), machine::HostClock(),
+                                             &error))
+        << error;
+    ASSERT_EQ(RunTool("minfo -i " + Q(disk + "@@32256") + " ::", &out), 0) << out;
+    EXPECT_NE(out.find("cluster size: " + std::to_string(c.sectorsPerCluster) + " sectors\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(std::string("disk type=\"") + c.fat), std::string::npos) << out;
+    ASSERT_EQ(RunTool("mcopy -i " + Q(disk + "@@32256") + " " + Q(note) +
+                          " ::NOTE.TXT && mtype -i " + Q(disk + "@@32256") + " ::NOTE.TXT",
+                      &out),
+              0)
+        << out;
+    EXPECT_EQ(out, "a note\r\n");
+    // The partition alone: its system area, then as many sectors as the table gives it.
+    ASSERT_EQ(
+        RunTool("dd if=" + Q(disk) + " of=" + Q(part) +
+                    " bs=512 skip=63 count=2048 status=none && truncate -s " +
+                    std::to_string(c.sectors * 512) + " " + Q(part) + " && fsck.fat -n " + Q(part),
+                &out),
+        0)
         << out;
     EXPECT_EQ(out.find("\n", out.find("\n") + 1) + 1, out.size()) << out;
   }
@@ -196,6 +263,14 @@ TEST(HardDiskImage, FatFromTheFirstByteIsAFixedDisk) {
   EXPECT_EQ(g.mediaDescriptor, 0xF8);
   EXPECT_EQ(g.totalClusters, 2847u);
   EXPECT_EQ(machine::OpenHardDiskImage(dir.str() + "/f.img", 1, false, &error), nullptr);
+  // Cut short, as a partitioned image cut inside its partition is refused.
+  dir.Write("cut.img", std::string(floppy.begin(), floppy.begin() + 1000 * 512));
+  EXPECT_EQ(machine::OpenHardDiskImage(dir.str() + "/cut.img", 0, false, &error), nullptr);
+  EXPECT_NE(error.find("cut.img is not a usable hard-disk image: its FAT volume of 1474560 bytes "
+                       "reaches past the end of the image (512000 bytes)"),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(dir.Read("cut.img").size(), 512000u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "machine/frontend/freetype_library.h"
 #include "machine/frontend/png_library.h"
 #include "machine/media/archive_library.h"
+#include "machine/media/zlib_library.h"
 
 namespace machine {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 TEST(SharedLibrary, TheDistributionsLibrariesGiveEveryFunctionUsed) {
   std::string error;
   EXPECT_NE(LoadArchiveLibrary(&error), nullptr) << error;
+  EXPECT_NE(LoadZlibLibrary(&error), nullptr) << error;
   EXPECT_NE(LoadPngLibrary(&error), nullptr) << error;
   EXPECT_NE(LoadFreeTypeLibrary(&error), nullptr) << error;
   EXPECT_NE(LoadCursesLibrary(&error), nullptr) << error;
