@@ -7,8 +7,10 @@
 #include <thread>
 
 #include "machine/exit_status.h"
+#include "machine/frontend/key_recorder.h"
 #include "machine/frontend/key_script_file.h"
 #include "machine/frontend/screen_file.h"
+#include "machine/frontend/status_line.h"
 #include "machine/machine.h"
 #include "machine/report/run_log.h"
 #include "machine/text.h"
@@ -105,8 +107,8 @@ void ScriptPresenter::Fail(int status, const std::string& message) {
 
 void ScriptPresenter::WaitForKey() {
   const MachineConfig& config = machine_.config;
-  std::string status = config.show || !config.recordFile.empty() ? StatusLineNow(machine_) : "";
-  recorder_.AtKeyWait(machine_.video, status);
+  std::string status = config.show || recorder_.WantsStatus() ? StatusLineNow(machine_) : "";
+  recorder_.AtKeyWait(machine_.video, status, ShownWantedDisk(machine_));
   live_.Draw(machine_.video, status);
   while (next_ < actions_.size()) {
     const KeyAction& a = actions_[next_];
@@ -115,10 +117,12 @@ void ScriptPresenter::WaitForKey() {
     switch (a.kind) {
       case KeyAction::Kind::kKey:
         KeyDelay();
+        recorder_.Typed(KeyToken(a.key));
         machine_.keyboard.Type(a.key);
         return;
       case KeyAction::Kind::kCtrlBreak:
         KeyDelay();
+        recorder_.Typed("Ctrl-Break");
         machine_.keyboard.CtrlBreak();
         return;
       case KeyAction::Kind::kInsert:
@@ -159,7 +163,7 @@ void ScriptPresenter::Tick() {
 }
 
 void ScriptPresenter::Finish(int) {
-  recorder_.AtExit(machine_.video);
+  recorder_.AtExit(machine_.video, recorder_.WantsStatus() ? StatusLineNow(machine_) : "");
   StopShowing();
   // Expectations after the last key the program read are checked against the
   // final screen, so that a script cannot end on an unchecked one.
