@@ -143,9 +143,11 @@ bool OnScreenFormat(OptionParse& p, std::string_view v) {
     std::string_view name;
     unsigned bit;
   };
-  static constexpr Name kFormats[] = {
-      {"txt", kScreenTxt},   {"png", kScreenPng},           {"html", kScreenHtml},
-      {"ansi", kScreenAnsi}, {"ansi-utf8", kScreenAnsiUtf8}};
+  static constexpr Name kFormats[] = {{"txt", kScreenTxt},
+                                      {"png", kScreenPng},
+                                      {"html", kScreenHtml},
+                                      {"ansi", kScreenAnsi},
+                                      {"ansi-utf8", kScreenAnsiUtf8}};
   unsigned bits = 0;
   while (true) {
     size_t comma = v.find(',');

@@ -62,7 +62,8 @@ SheetLayout SheetLayoutOf(int count, int pictureWidth, int pictureHeight, int fo
   l.thumbHeight = pictureHeight / 2;
   l.lineHeight = fontHeight;
   l.width = SheetLayout::kMargin + l.columns * (l.thumbWidth + 2 + SheetLayout::kMargin);
-  l.height = SheetLayout::kMargin + l.rows * (l.thumbHeight + 2 + 2 * fontHeight + SheetLayout::kMargin);
+  l.height =
+      SheetLayout::kMargin + l.rows * (l.thumbHeight + 2 + 2 * fontHeight + SheetLayout::kMargin);
   return l;
 }
 

@@ -240,9 +240,9 @@ std::shared_ptr<const CellFont> Load(const std::vector<std::string>& paths, int 
   auto font = std::make_shared<CellFont>();
   font->height = height;
   bool found[256] = {};
-  bool loaded = IsPsf(files.front()) ? LoadFromPsf(files, height, font.get(), found, error)
-                                     : LoadWithFreeType(files.front(), height, font.get(), found,
-                                                        error);
+  bool loaded = IsPsf(files.front())
+                    ? LoadFromPsf(files, height, font.get(), found, error)
+                    : LoadWithFreeType(files.front(), height, font.get(), found, error);
   if (!loaded || !Complete(font.get(), found, error)) return nullptr;
   return font;
 }
@@ -277,8 +277,7 @@ std::shared_ptr<const CellFont> PictureFont(PictureKind kind, const std::string&
   std::string why;
   if (!given.empty()) {
     auto font = LoadCellFont(given, height, &why);
-    if (!font)
-      *error = "the font " + given + " cannot be used for pictures of the screen: " + why;
+    if (!font) *error = "the font " + given + " cannot be used for pictures of the screen: " + why;
     return font;
   }
   // A missing library is named before the font it would read.

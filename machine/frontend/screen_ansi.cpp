@@ -70,7 +70,8 @@ std::string ScreenAnsiSys(const Video& video, const SauceInfo& sauce) {
         out += "\033[0";
         if (fg & 8) out += ";1";
         if (bg & 8) out += ";5";
-        out += ";3" + std::to_string(AnsiColour(fg & 7)) + ";4" + std::to_string(AnsiColour(bg & 7)) + "m";
+        out += ";3" + std::to_string(AnsiColour(fg & 7)) + ";4" +
+               std::to_string(AnsiColour(bg & 7)) + "m";
       }
       out += char(Shown(cell.ch));
     }

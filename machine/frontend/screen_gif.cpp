@@ -74,8 +74,7 @@ bool GifAnimation::Open(const std::string& path, std::string* error) {
   return true;
 }
 
-void GifAnimation::Frame(const Raster& raster, const std::array<Rgb, 16>& palette,
-                         double seconds) {
+void GifAnimation::Frame(const Raster& raster, const std::array<Rgb, 16>& palette, double seconds) {
   if (!IsOpen()) return;
   if (!started_) {
     started_ = true;

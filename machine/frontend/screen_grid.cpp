@@ -9,7 +9,8 @@ ScreenGrid GridOf(const Video& video, const std::string* status) {
   ScreenGrid grid;
   grid.display = video.display();
   for (int row = 0; row < Video::kRows; ++row)
-    for (int col = 0; col < ScreenGrid::kColumns; ++col) grid.cells[row][col] = CellAt(video, row, col);
+    for (int col = 0; col < ScreenGrid::kColumns; ++col)
+      grid.cells[row][col] = CellAt(video, row, col);
   if (!status) return grid;
   grid.rows = ScreenGrid::kMaxRows;
   std::u32string line = ShownCharacters(*status);

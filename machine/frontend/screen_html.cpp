@@ -68,8 +68,8 @@ std::string Head(const std::string& title) {
 void AppendRun(std::string* out, Display display, uint8_t attr, const std::string& cells) {
   int fg, bg;
   CellColours(display, attr, &fg, &bg);
-  *out += "<span style=\"color:" + Hex(kPcPalette[fg]) + ";background-color:" + Hex(kPcPalette[bg]) +
-          "\">" + cells + "</span>";
+  *out += "<span style=\"color:" + Hex(kPcPalette[fg]) +
+          ";background-color:" + Hex(kPcPalette[bg]) + "\">" + cells + "</span>";
 }
 
 }  // namespace

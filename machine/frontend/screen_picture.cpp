@@ -28,8 +28,8 @@ std::string GridText(const ScreenGrid& grid) {
 
 bool WriteScreenPicture(const std::string& path, const ScreenGrid& grid,
                         const PictureOptions& options, const CellFont& font, std::string* error) {
-  return WritePng(path, DrawScreen(grid, options.kind, font),
-                  PictureLook(options, GridText(grid)), error);
+  return WritePng(path, DrawScreen(grid, options.kind, font), PictureLook(options, GridText(grid)),
+                  error);
 }
 
 }  // namespace machine

@@ -76,7 +76,8 @@ bool EncodePng(const Raster& raster, const PngLook& look, std::string* out, std:
   bool good = info;
   if (good) {
     api->png_set_write_fn(png, out, Append, Flush);
-    good = Encode(*api, png, info, raster, look, packed.data(), look.text.empty() ? nullptr : &text);
+    good =
+        Encode(*api, png, info, raster, look, packed.data(), look.text.empty() ? nullptr : &text);
   }
   api->png_destroy_write_struct(&png, &info);
   if (!good) *error = "libpng cannot encode the picture";

@@ -200,7 +200,8 @@ void ScreenRecorder::WriteScreens(const Video& video, const std::string* status,
   std::string dir = screensDir_ + "/";
   if (formats_ & kScreenTxt)
     Write(dir + Numbered(number, "txt"), ScreenText(video, attrs_, status));
-  if (formats_ & kScreenAnsi) Write(dir + Numbered(number, "ans"), ScreenAnsiSys(video, Sauce(number)));
+  if (formats_ & kScreenAnsi)
+    Write(dir + Numbered(number, "ans"), ScreenAnsiSys(video, Sauce(number)));
   if (formats_ & kScreenAnsiUtf8) Write(dir + Numbered(number, "utf8.ans"), ScreenAnsiUtf8(video));
   if (formats_ & kScreenPng) {
     sheet_.push_back(GridOf(video, status));
@@ -232,7 +233,8 @@ void ScreenRecorder::WriteGalleries() {
   }
   if (formats_ & kScreenPng) {
     std::vector<Raster> pictures;
-    for (const ScreenGrid& grid : sheet_) pictures.push_back(DrawScreen(grid, pictures_.kind, *font_));
+    for (const ScreenGrid& grid : sheet_)
+      pictures.push_back(DrawScreen(grid, pictures_.kind, *font_));
     std::string error;
     PngLook look = PictureLook(pictures_, "");
     look.scale = 1;

@@ -74,10 +74,10 @@ class ScreenRecorder {
   AnsiScreenUpdater castScreen_;
   GifAnimation animation_;
   std::optional<ScreenGrid> lastFrame_;  // the animation's newest frame
-  std::vector<ScreenGrid> sheet_;       // every screen of --screens, for the contact sheet
-  std::vector<SheetCaption> captions_;  // every wait's caption
-  std::string typed_;                   // the keys since the last wait
-  bool lastWasChar_ = false;            // typed_ ends in a single character
+  std::vector<ScreenGrid> sheet_;        // every screen of --screens, for the contact sheet
+  std::vector<SheetCaption> captions_;   // every wait's caption
+  std::string typed_;                    // the keys since the last wait
+  bool lastWasChar_ = false;             // typed_ ends in a single character
   std::string lastStatus_;
   std::string lastPage_;  // the newest html page without its link forward
   std::string date_;      // the run's date, CCYYMMDD

@@ -78,9 +78,8 @@ TEST_F(OptionalLibraries, ATerminalRunWithoutCursesIsRefused) {
 
 TEST_F(OptionalLibraries, ARunThatNeedsNoneStartsWithoutThem) {
   setenv("LD_LIBRARY_PATH",
-         BrokenLibraries(
-             work_, {"libncursesw.so.6", "libarchive.so.13", "libpng16.so.16", "libfreetype.so.6",
-                     "libgif.so.7", "libz.so.1"})
+         BrokenLibraries(work_, {"libncursesw.so.6", "libarchive.so.13", "libpng16.so.16",
+                                 "libfreetype.so.6", "libgif.so.7", "libz.so.1"})
              .c_str(),
          1);
   std::string messages;

@@ -71,7 +71,7 @@ TEST_F(Recording, AnAnimationHasAFramePerKeyWaitAsItsPictures) {
   for (const std::vector<std::string>& look : looks) {
     SCOPED_TRACE(look.empty() ? "color" : look[1]);
     std::string gif = work_.str() + "/run.gif", dir = work_.Sub("screens");
-    std::vector<std::string> args = {"--record",        gif, "--screens", dir,
+    std::vector<std::string> args = {"--record",        gif,   "--screens",   dir,
                                      "--screen-format", "png", "--key-delay", "30"};
     args.insert(args.end(), look.begin(), look.end());
     ASSERT_EQ(Run(args, e2e::kThreeScreens), 75);
@@ -106,7 +106,8 @@ TEST_F(Recording, TheDemoInstallationAnimatesSmallEnoughForAReadme) {
   ASSERT_TRUE(animation.read);
   // A frame per wait and the completion screen the run ends on.
   EXPECT_EQ(animation.frames.size(), e2e::ScreensIn(screens).size() + 1);
-  EXPECT_TRUE(animation.frames.back() == testing_support::ReadPng(work_.str() + "/final.png").picture);
+  EXPECT_TRUE(animation.frames.back() ==
+              testing_support::ReadPng(work_.str() + "/final.png").picture);
   EXPECT_LT(e2e::ReadFile(gif).size(), 150u * 1024);
 }
 

@@ -31,8 +31,8 @@ constexpr uint32_t kPc[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 
 
 TEST_F(ScreenFormats, ScreensComeInEveryFormatAsked) {
   std::string dir = work_.str() + "/screens";
-  EXPECT_EQ(Run({"--screens", dir, "--screen-format", "txt,png,html,ansi,ansi-utf8"}, kThreeScreens),
-            75);
+  EXPECT_EQ(
+      Run({"--screens", dir, "--screen-format", "txt,png,html,ansi,ansi-utf8"}, kThreeScreens), 75);
   std::vector<std::string> texts = e2e::ScreensIn(dir);
   ASSERT_EQ(texts.size(), 3u);
   for (int n = 1; n <= 3; ++n) {
@@ -70,9 +70,9 @@ TEST_F(ScreenFormats, TheScreenFileTakesTheFormatOfItsName) {
     const char* starts;  // the file's first bytes
   };
   const Case cases[] = {
-      {"final.png", "\x89PNG\r\n"},          {"final.PNG", "\x89PNG\r\n"},
-      {"final.html", "<!DOCTYPE html>"},     {"final.ans", "\033[0;37;40m "},
-      {"final.utf8.ans", "\033[0;38;2;"},    {"final.txt", "      \xE2\x95\x94"},
+      {"final.png", "\x89PNG\r\n"},           {"final.PNG", "\x89PNG\r\n"},
+      {"final.html", "<!DOCTYPE html>"},      {"final.ans", "\033[0;37;40m "},
+      {"final.utf8.ans", "\033[0;38;2;"},     {"final.txt", "      \xE2\x95\x94"},
       {"final.screen", "      \xE2\x95\x94"},
   };
   for (const Case& c : cases) {
@@ -114,8 +114,8 @@ TEST_F(ScreenFormats, PicturesFollowTheDisplayThePictureKindAndTheScale) {
 
 TEST_F(ScreenFormats, TheStatusLineIsARowUnderTheScreen) {
   std::string dir = work_.str() + "/screens";
-  ASSERT_EQ(Run({"--screens", dir, "--screen-format", "txt,png,html", "--screen-status"}, "Enter\n"),
-            75);
+  ASSERT_EQ(
+      Run({"--screens", dir, "--screen-format", "txt,png,html", "--screen-status"}, "Enter\n"), 75);
   std::vector<std::string> lines = e2e::Lines(e2e::ReadFile(dir + "/0001.txt"));
   ASSERT_EQ(lines.size(), 26u);
   EXPECT_EQ(lines[25].rfind("A: PROGRAM 1/1  C: ", 0), 0u) << lines[25];
@@ -145,7 +145,8 @@ TEST_F(ScreenFormats, AFontThatCannotBeUsedIsRefusedNamingIt) {
       {"missing", {"--screens", work_.str() + "/s", "--screen-format", "txt,png"}, missing},
       {"fifo", {"--record", work_.str() + "/run.gif"}, fifo},
       {nullptr, {"--font", fifo}, fifo},
-      {nullptr, {"--font", missing, "--picture", "plain", "--screen", work_.str() + "/f.png"},
+      {nullptr,
+       {"--font", missing, "--picture", "plain", "--screen", work_.str() + "/f.png"},
        missing},
   };
   for (const Case& c : cases) {
@@ -215,9 +216,9 @@ TEST(ScreenFormatOption, ListsAreCheckedOnTheCommandLine) {
     const char* list;
     int status;
   };
-  const Case cases[] = {{"txt", 75},           {"png,ansi", 75}, {"html,txt,html", 75},
-                        {"ansi-utf8,ansi", 75}, {"gif", 64},      {"txt,", 64},
-                        {"", 64}};
+  const Case cases[] = {
+      {"txt", 75},  {"png,ansi", 75}, {"html,txt,html", 75}, {"ansi-utf8,ansi", 75}, {"gif", 64},
+      {"txt,", 64}, {"", 64}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
     auto run = RunBinary(work, {"-A", work.Sub("a"), "--screen-format", c.list}, "");

@@ -26,9 +26,7 @@ std::string Psf1(int height) {
   return f;
 }
 
-std::string Le32(uint32_t v) {
-  return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-}
+std::string Le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 
 // PSF2 of three 8 x 16 glyphs with a Unicode table: glyph 1 is 'A', glyph 2
 // the right-pointing triangle (U+25B6) and a sequence that is no character.
@@ -37,7 +35,8 @@ std::string Psf2() {
   for (uint32_t v : {0u, 32u, 1u, 3u, 16u, 16u, 8u}) f += Le32(v);
   for (int n = 0; n < 3; ++n) f += Glyph(0x10 + n, 16);
   f += "\xFF";
-  f += "A\xFE" "A\xCC\x81\xFF";
+  f += "A\xFE"
+       "A\xCC\x81\xFF";
   f += "\xE2\x96\xB6\xFF";
   return f;
 }
@@ -114,8 +113,8 @@ TEST(PsfParser, TheUnicodeTableSkipsSequences) {
   std::string bytes = Psf2();
   PsfFont font;
   std::string error;
-  ASSERT_TRUE(ParsePsf({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, &font,
-                       &error))
+  ASSERT_TRUE(
+      ParsePsf({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, &font, &error))
       << error;
   EXPECT_EQ(font.glyphCount, 3);
   EXPECT_EQ(font.GlyphOf(U'A'), 1);

@@ -57,7 +57,8 @@ std::vector<Cell> Cells() {
       {24, 79, 'Z', 0x3B, 15, 0, false},
   };
   // A blank in each background, blink shown as the bright background.
-  for (int bg = 0; bg < 16; ++bg) cells.push_back({10, bg, ' ', uint8_t(bg << 4 | 0x0F), 15, 0, false});
+  for (int bg = 0; bg < 16; ++bg)
+    cells.push_back({10, bg, ' ', uint8_t(bg << 4 | 0x0F), 15, 0, false});
   // Bright foregrounds on black.
   for (int fg = 8; fg < 16; ++fg)
     cells.push_back({12, fg, 'X', uint8_t(fg), fg == 8 ? 0 : 15, 0, fg == 9});
