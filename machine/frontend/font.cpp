@@ -201,7 +201,8 @@ bool LoadFromPsf(const std::vector<std::string>& files, int height, CellFont* fo
 // What no font gave: the fallbacks, else the font's '?'.
 bool Complete(CellFont* font, const bool* found, std::string* error) {
   uint8_t question[CellFont::kMaxHeight] = {};
-  if (found['?']) std::memcpy(question, font->glyphs['?'], sizeof question);
+  constexpr uint8_t kQuestion = '?';
+  if (found[kQuestion]) std::memcpy(question, font->glyphs[kQuestion], sizeof question);
   for (int b = 0; b < 256; ++b) {
     if (AlwaysBlank(b)) {
       std::memset(font->glyphs[b], 0, sizeof font->glyphs[b]);

@@ -44,6 +44,7 @@ bool NextUtf8(std::span<const uint8_t> b, size_t* at, char32_t* cp) {
     if ((c & 0xC0) != 0x80) return false;
     v = v << 6 | (c & 0x3F);
   }
+  if (v > 0x10FFFF) return false;
   *at += size_t(extra) + 1;
   *cp = v;
   return true;
