@@ -8,6 +8,9 @@
 
 #include "machine/frontend/psf_font.h"
 
+// Every row is read: the sum kept here keeps the reads from being optimised away.
+unsigned rowSum = 0;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   machine::PsfFont font;
   std::string error;
@@ -19,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int y = 0; y < font.height; ++y) sum += *font.Row(g, y);
   for (const auto& [cp, glyph] : font.unicode)
     if (glyph < 0 || glyph >= font.glyphCount || cp > 0x10FFFF) std::abort();
-  static volatile unsigned sink;
-  sink = sum;
+  rowSum = sum;
   return 0;
 }
