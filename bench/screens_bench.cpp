@@ -1,6 +1,7 @@
 // Times the demo installation onto a hard disk with a screen file at every
-// key wait: text alone against every format (text, PNG, HTML, ANSI), both
-// measured in the same run, and prints the ratio of the medians.
+// key wait: text alone against every format (text, PNG with the contact
+// sheet, HTML, both ANSI kinds) and against text with the animated GIF, all
+// measured in the same run, and prints the ratios of the medians.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -58,7 +59,8 @@ int Spawn(std::vector<std::string> args) {
 
 // One installation into a fresh hard disk and screens directory; its seconds,
 // or a negative number when it failed.
-double Install(const fs::path& base, const std::string& formats, size_t* screens) {
+double Install(const fs::path& base, const std::string& formats, size_t* screens,
+               bool animation = false) {
   fs::path disks = base / "demo", c = base / "c", shots = base / "screens";
   fs::remove_all(c);
   fs::remove_all(shots);
@@ -66,6 +68,7 @@ double Install(const fs::path& base, const std::string& formats, size_t* screens
   std::vector<std::string> args = {TARN_BINARY, "--keys",       (base / "keys.txt").string(),
                                    "--screens", shots.string(), "--screen-format",
                                    formats,     "-C",           c.string()};
+  if (animation) args.insert(args.end(), {"--record", (base / "run.gif").string()});
   for (const char* disk : {"program,label=PROGRAM", "printer,label=PRINTER",
                            "utility,label=UTILITY", "sample,label=SAMPLE"})
     args.insert(args.end(), {"-A", (disks / disk).string()});
@@ -98,19 +101,23 @@ int main(int argc, char** argv) {
   }
   std::ofstream(base / "keys.txt") << kKeys;
 
-  std::vector<double> text, all;
+  std::vector<double> text, all, gif;
   size_t screens = 0;
   for (int r = 0; r < rounds; ++r) {
-    // Alternate the two so that a slow moment of the machine hits both alike.
+    // Interleave them so that a slow moment of the machine hits all alike.
     double t = Install(base, "txt", &screens);
-    double a = Install(base, "txt,png,html,ansi", &screens);
-    if (t < 0 || a < 0) return 1;
+    double a = Install(base, "txt,png,html,ansi,ansi-utf8", &screens);
+    double g = Install(base, "txt", &screens, true);
+    if (t < 0 || a < 0 || g < 0) return 1;
     text.push_back(t);
     all.push_back(a);
+    gif.push_back(g);
   }
-  double t = bench::Median(text), a = bench::Median(all);
-  std::printf("demo installation, %zu screens: text %.3f s, every format %.3f s, ratio %.2fx\n",
-              screens, t, a, a / t);
+  double t = bench::Median(text), a = bench::Median(all), g = bench::Median(gif);
+  std::printf(
+      "demo installation, %zu screens: text %.3f s, every format %.3f s, ratio %.2fx; "
+      "text and the GIF %.3f s, ratio %.2fx\n",
+      screens, t, a, a / t, g, g / t);
   fs::remove_all(base);
   return 0;
 }

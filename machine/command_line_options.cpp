@@ -14,6 +14,7 @@ constexpr size_t kMinMemory = 1024;
 constexpr size_t kMinHeap = 4 * 1024;
 constexpr size_t kMaxHeap = 64 * 1024 * 1024;
 constexpr int kMaxKeyDelayMs = 60000;
+constexpr int kMaxScreenScale = 4;
 
 std::string Opt(const OptionParse& p) { return std::string(p.option); }
 
@@ -142,8 +143,11 @@ bool OnScreenFormat(OptionParse& p, std::string_view v) {
     std::string_view name;
     unsigned bit;
   };
-  static constexpr Name kFormats[] = {
-      {"txt", kScreenTxt}, {"png", kScreenPng}, {"html", kScreenHtml}, {"ansi", kScreenAnsi}};
+  static constexpr Name kFormats[] = {{"txt", kScreenTxt},
+                                      {"png", kScreenPng},
+                                      {"html", kScreenHtml},
+                                      {"ansi", kScreenAnsi},
+                                      {"ansi-utf8", kScreenAnsiUtf8}};
   unsigned bits = 0;
   while (true) {
     size_t comma = v.find(',');
@@ -152,7 +156,7 @@ bool OnScreenFormat(OptionParse& p, std::string_view v) {
     for (const Name& f : kFormats)
       if (f.name == item) bit = f.bit;
     if (!bit)
-      return p.Fail("--screen-format takes a list of txt, png, html and ansi, not '" +
+      return p.Fail("--screen-format takes a list of txt, png, html, ansi and ansi-utf8, not '" +
                     std::string(item) + "'");
     bits |= bit;
     if (comma == std::string_view::npos) break;
@@ -163,6 +167,36 @@ bool OnScreenFormat(OptionParse& p, std::string_view v) {
 }
 
 bool OnAttrs(OptionParse& p, std::string_view) { return p.cl.config.attrs = true; }
+
+bool OnScreenStatus(OptionParse& p, std::string_view) { return p.cl.config.screenStatus = true; }
+
+bool OnPicture(OptionParse& p, std::string_view v) {
+  if (v == "adapter")
+    p.cl.config.picture = PictureStyle::kAdapter;
+  else if (v == "plain")
+    p.cl.config.picture = PictureStyle::kPlain;
+  else
+    return p.Fail("--picture takes adapter or plain");
+  return true;
+}
+
+bool OnMonoColour(OptionParse& p, std::string_view v) {
+  if (!ParsePhosphor(v, &p.cl.config.monoColour))
+    return p.Fail("--mono-colour takes green, amber or white");
+  return true;
+}
+
+bool OnScreenScale(OptionParse& p, std::string_view v) {
+  int& n = p.cl.config.screenScale;
+  if (!ParseInt(v, &n) || n < 1 || n > kMaxScreenScale)
+    return p.Fail("--screen-scale takes a whole number from 1 to " +
+                  std::to_string(kMaxScreenScale));
+  return true;
+}
+
+bool OnFont(OptionParse& p, std::string_view v) {
+  return HostPath(p, v, "a font file (PSF)", &p.cl.config.fontFile);
+}
 
 bool OnShow(OptionParse& p, std::string_view) { return p.cl.config.show = true; }
 
@@ -249,13 +283,28 @@ const Option kOptions[] = {
      "feed the keyboard from a key script instead of the terminal\n"
      "(- for standard input; a regular file of at most 16 MB)",
      OnKeys},
-    {"--screen", "FILE", "write the screen as it stands at exit", OnScreen},
+    {"--screen", "FILE",
+     "write the screen as it stands at exit, in the format its name ends in\n"
+     "(.png, .html, .ans, .utf8.ans, else text)",
+     OnScreen},
     {"--screens", "DIR", "write the screen at every key wait (0001.txt, 0002.txt, ...)", OnScreens},
     {"--screen-format", "LIST",
      "formats of the --screens files, comma-separated from txt, png,\n"
-     "html and ansi (default txt)",
+     "html, ansi and ansi-utf8 (default txt); png adds the contact\n"
+     "sheet index.png, html the gallery index.html",
      OnScreenFormat},
     {"--attrs", nullptr, "add the attribute bytes to screen files", OnAttrs},
+    {"--screen-status", nullptr, "add the status line under the screen in text, PNG and HTML files",
+     OnScreenStatus},
+    {"--picture", "adapter|plain",
+     "pictures as the --display adapter drew them (default), or plain\n"
+     "640 x 400 ones of 8 x 16 Terminus cells",
+     OnPicture},
+    {"--mono-colour", "green|amber|white", "the phosphor of mono pictures (default green)",
+     OnMonoColour},
+    {"--screen-scale", "N", "draw each pixel of a picture as N x N (1 to 4, default 1)",
+     OnScreenScale},
+    {"--font", "FILE", "draw pictures with this PSF font (8 columns, the cell's rows)", OnFont},
     {"--show", nullptr, "draw the screen in the terminal as an unattended run goes", OnShow},
     {"--key-delay", "MS", "wait MS milliseconds before each scripted key", OnKeyDelay},
     {.help = "\nThe terminal:"},
@@ -273,14 +322,18 @@ const Option kOptions[] = {
      OnReport},
     {"--record-keys", "FILE", "write what the user does in an interactive run as a key script",
      OnRecordKeys},
-    {"--record", "FILE", "record the screen as the terminal shows it (asciicast v2)", OnRecord},
+    {"--record", "FILE",
+     "record the screen as the terminal shows it (asciicast v2), or\n"
+     "for a FILE ending in .gif as an animated picture",
+     OnRecord},
     {.help = "\nInformation:"},
     {.name = "--help", .help = "show this text", .handler = OnHelp, .alias = "-h"},
     {"--version", nullptr, "print the version: tarninst VERSION", OnVersion},
     {.help = "\n"
              "Environment:\n"
              "  NO_COLOR         set and not empty: no colours in the terminal, only bold,\n"
-             "                   underline and reverse video\n"},
+             "                   underline and reverse video\n"
+             "  TARNINST_FONT    the font file of pictures when --font is not given\n"},
     {.exitStatuses = true},
     {.help = "\n"
              "Machine keys: F12 or Ctrl-] disk menu, Ctrl-F4 or Ctrl-\\ next disks,\n"

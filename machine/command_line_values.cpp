@@ -153,6 +153,21 @@ bool ParseFixedMedium(std::string_view text, MediumArg* mediumArg, std::string* 
   return true;
 }
 
+bool ParsePhosphor(std::string_view text, Phosphor* out) {
+  struct Name {
+    std::string_view name;
+    Phosphor phosphor;
+  };
+  static constexpr Name kNames[] = {
+      {"green", Phosphor::kGreen}, {"amber", Phosphor::kAmber}, {"white", Phosphor::kWhite}};
+  for (const Name& n : kNames) {
+    if (n.name != text) continue;
+    *out = n.phosphor;
+    return true;
+  }
+  return false;
+}
+
 bool IsClockText(std::string_view text) {
   static constexpr std::string_view kForm = "0000-00-00 00:00:00";
   if (text.size() != kForm.size()) return false;

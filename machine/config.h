@@ -18,8 +18,16 @@ enum ScreenFormatBit : unsigned {
   kScreenTxt = 1,
   kScreenPng = 2,
   kScreenHtml = 4,
-  kScreenAnsi = 8
+  kScreenAnsi = 8,      // code page 437 with ANSI.SYS colours and a SAUCE record
+  kScreenAnsiUtf8 = 16  // UTF-8 with 24-bit colours
 };
+
+// Pictures of the screen: the display adapter's own raster, or the plain
+// 640 x 400 one of 8 x 16 cells.
+enum class PictureStyle { kAdapter, kPlain };
+
+// The colour of a monochrome monitor's phosphor.
+enum class Phosphor { kGreen, kAmber, kWhite };
 
 // One medium of a floppy drive's box, as the command line names it.
 struct MediumArg {
@@ -60,6 +68,11 @@ struct MachineConfig {
   std::string screensDir;               // --screens
   bool attrs = false;                   // --attrs
   unsigned screenFormats = kScreenTxt;  // --screen-format
+  bool screenStatus = false;            // --screen-status: the status line under the screen
+  PictureStyle picture = PictureStyle::kAdapter;  // --picture
+  Phosphor monoColour = Phosphor::kGreen;         // --mono-colour
+  int screenScale = 1;                            // --screen-scale, 1 to 4
+  std::string fontFile;                           // --font; empty: TARNINST_FONT, else the default
 
   Charset charset = Charset::kAuto;  // --charset
   bool noColor = false;              // NO_COLOR set and not empty
@@ -67,7 +80,7 @@ struct MachineConfig {
   std::optional<std::string> clock;  // --clock "YYYY-MM-DD HH:MM:SS"
   std::string reportFile;            // --report; "-" for standard output
   std::string recordKeysFile;        // --record-keys
-  std::string recordFile;            // --record (asciicast v2)
+  std::string recordFile;            // --record (asciicast v2, or an animated GIF)
   bool show = false;                 // --show
   int keyDelayMs = 0;                // --key-delay
 };

@@ -30,6 +30,14 @@ char32_t Cp437ToUnicode(uint8_t byte) {
   return kHigh[byte - 0x80];
 }
 
+uint8_t UnicodeToCp437(char32_t cp) {
+  if (cp >= 0x20 && cp < 0x7F) return uint8_t(cp);
+  if (cp == 0x2026) return '~';
+  for (int b = 1; b < 256; ++b)
+    if (Cp437ToUnicode(uint8_t(b)) == cp) return uint8_t(b);
+  return '?';
+}
+
 void AppendUtf8(std::string* out, char32_t cp) {
   if (cp < 0x80) {
     out->push_back(char(cp));

@@ -83,9 +83,9 @@ void Machine::Attach(std::unique_ptr<Presenter> presenter) {
   dos.SetObserver(presenter_.get());
 }
 
-void Machine::End() {
-  if (ended_) return;
-  ended_ = true;
+void Machine::SettleRun() {
+  if (settled_) return;
+  settled_ = true;
   dos.EndProgram(false);
   PendingWrites& pending = run_.media->pending;
   pending.SettleFinally();
@@ -94,6 +94,12 @@ void Machine::End() {
   for (UnwrittenFile& u : pending.Unwritten())
     run_.log.FileUnwritten(u.medium, std::move(u.dosPath), std::move(u.reason));
   CheckWrittenSizes();
+}
+
+void Machine::End() {
+  if (ended_) return;
+  ended_ = true;
+  SettleRun();
   // A run refused before it started reports the media it was given.
   if (presenter_) run_.log.MachineEnds(*this);
   drives.Clear();
@@ -226,7 +232,7 @@ int RunOn(Machine& m, int (*program)(int argc, char** argv)) {
   std::string problem;
   std::string internal;
   int status = RunProgram(m, program, &internal);
-  m.End();
+  m.SettleRun();
   // A signal while the run finished ends it as terminated all the same.
   if (int sig = run_signals::Ending(); sig && status < kExitSignalBase) {
     status = kExitSignalBase + sig;

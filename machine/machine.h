@@ -45,10 +45,12 @@ class Machine {
   const MachineClock& clock() const { return run_.media->clock; }
   MediaRun& media() { return *run_.media; }
 
-  // The run is over: DOS closes what the program left open, what it wrote is
-  // settled (what cannot be is the log's to tell), the log takes what the
-  // drives hold, and every medium is let go, so that image files are whole
-  // for the report. Once only.
+  // The program is over: DOS closes what it left open, and what it wrote is
+  // settled; what cannot be is the log's to tell. Once only.
+  void SettleRun();
+  // The run is over: settled if it was not, the log takes what the drives
+  // hold, and every medium is let go, so that image files are whole for the
+  // report. Once only.
   void End();
   // A refused run takes back the image files it made.
   void RemoveMadeImages();
@@ -73,6 +75,7 @@ class Machine {
 
   std::string setupProblem_;
   std::vector<std::string> madeImages_;  // `new` images this run created
+  bool settled_ = false;
   bool ended_ = false;
 };
 

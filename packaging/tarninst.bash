@@ -25,9 +25,12 @@ _tarninst() {
     --display) COMPREPLY=($(compgen -W "color mono cga" -- "$cur")); return ;;
     --mode) COMPREPLY=($(compgen -W "0 1 2 3 7" -- "$cur")); return ;;
     --charset) COMPREPLY=($(compgen -W "utf8 acs ascii" -- "$cur")); return ;;
+    --picture) COMPREPLY=($(compgen -W "adapter plain" -- "$cur")); return ;;
+    --mono-colour) COMPREPLY=($(compgen -W "green amber white" -- "$cur")); return ;;
+    --screen-scale) COMPREPLY=($(compgen -W "1 2 3 4" -- "$cur")); return ;;
     --screen-format)
       local done=${cur%"${cur##*,}"}
-      COMPREPLY=($(compgen -P "$done" -W "txt png html ansi" -- "${cur##*,}"))
+      COMPREPLY=($(compgen -P "$done" -W "txt png html ansi ansi-utf8" -- "${cur##*,}"))
       compopt -o nospace 2>/dev/null || true
       return
       ;;
@@ -37,7 +40,7 @@ _tarninst() {
       return
       ;;
     --screens) COMPREPLY=($(compgen -d -- "$cur")); return ;;
-    --keys | --screen | --report | --record-keys | --record)
+    --keys | --screen | --report | --record-keys | --record | --font)
       COMPREPLY=($(compgen -f -- "$cur"))
       compopt -o filenames 2>/dev/null || true
       return

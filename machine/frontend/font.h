@@ -3,36 +3,50 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "machine/frontend/picture_kind.h"
 
 namespace machine {
 
-// The 8 x 16 glyphs of code page 437 for pictures of the screen, read with
-// FreeType from a bitmap font: one encoded in code page 437 itself, or a
-// Unicode one whose glyphs are looked up by the characters' code points.
-class CellFont {
- public:
+// The glyphs of code page 437 a picture of the screen draws with: a plain
+// table of 256 glyphs of 8 columns, as a build without files can embed it.
+struct CellFont {
   static constexpr int kWidth = 8;
-  static constexpr int kHeight = 16;
+  static constexpr int kMaxHeight = 16;
 
-  // The font pictures use: TARNINST_FONT when set, else the distribution's
-  // code page 437 Terminus font. Null with *error naming the package when
-  // it cannot be read.
-  static std::shared_ptr<const CellFont> Default(std::string* error);
-  // A font file; null with *error when it is not an 8 x 16 bitmap font.
-  static std::shared_ptr<const CellFont> Load(const std::string& path, std::string* error);
+  int height = 16;
+  uint8_t glyphs[256][kMaxHeight] = {};  // rows top down, bit 7 the leftmost pixel
+  std::vector<uint8_t> missing;          // bytes the font has no glyph for (drawn as its '?')
 
-  // 16 rows of the glyph of a code page 437 byte, bit 7 the leftmost pixel.
-  const uint8_t* Glyph(uint8_t cp437) const { return glyphs_[cp437]; }
-  // Code page 437 bytes the font has no glyph for (drawn as its '?').
-  int Missing() const { return missing_; }
-
- private:
-  uint8_t glyphs_[256][kHeight] = {};
-  int missing_ = 0;
+  const uint8_t* Glyph(uint8_t cp437) const { return glyphs[cp437]; }
 };
 
-// Where the default font lies and the package that brings it.
-inline constexpr const char* kFontPath = "/usr/share/fonts/X11/misc/ter-u16n_ibm437.pcf.gz";
-inline constexpr const char* kFontPackage = "xfonts-terminus-dos";
+// The font pictures of a kind use: fontFile (--font), else TARNINST_FONT when
+// set, else the distribution's. Null with *error when it cannot be had: one
+// naming the file when a file was given, the package when the default is
+// missing.
+std::shared_ptr<const CellFont> PictureFont(PictureKind kind, const std::string& fontFile,
+                                            std::string* error);
+
+// The font file a run was given: fontFile (--font), else TARNINST_FONT;
+// empty when the distribution's is used.
+std::string GivenFontFile(const std::string& fontFile);
+
+// What pictures of a kind need that is missing, as "install PACKAGE" or
+// "the font FILE cannot be used"; empty when nothing is.
+std::string PictureFontLack(PictureKind kind, const std::string& fontFile);
+
+// A font file with glyphs 8 columns wide and height rows: a PSF console font
+// (plain or gzip-compressed), or any bitmap font FreeType reads. Null with
+// *error when it is none, or not a regular file (never waited on).
+std::shared_ptr<const CellFont> LoadCellFont(const std::string& path, int height,
+                                             std::string* error);
+
+// The distribution's fonts of each kind and the packages that bring them.
+inline constexpr const char* kTerminusFontPath = "/usr/share/fonts/X11/misc/ter-u16n_ibm437.pcf.gz";
+inline constexpr const char* kTerminusFontPackage = "xfonts-terminus-dos";
+inline constexpr const char* kConsoleFontDir = "/usr/share/consolefonts";
+inline constexpr const char* kConsoleFontPackage = "console-setup-linux";
 
 }  // namespace machine

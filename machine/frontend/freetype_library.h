@@ -16,7 +16,7 @@ inline constexpr const char* kFreeTypePackage = "libfreetype6";
 #define TARN_FREETYPE_FUNCTIONS(X) \
   X(FT_Init_FreeType) \
   X(FT_Done_FreeType) \
-  X(FT_New_Face) \
+  X(FT_New_Memory_Face) \
   X(FT_Done_Face) \
   X(FT_Select_Size) \
   X(FT_Select_Charmap) \

@@ -17,9 +17,12 @@ inline constexpr const char* kPngPackage = "libpng16-16";
   X(png_create_info_struct) \
   X(png_destroy_write_struct) \
   X(png_set_longjmp_fn) \
-  X(png_init_io) \
+  X(png_set_write_fn) \
+  X(png_get_io_ptr) \
   X(png_set_IHDR) \
   X(png_set_PLTE) \
+  X(png_set_pHYs) \
+  X(png_set_text) \
   X(png_set_filter) \
   X(png_write_info) \
   X(png_write_row) \

@@ -3,12 +3,30 @@
 #include "machine/cp437.h"
 #include "machine/frontend/pc_palette.h"
 #include "machine/frontend/screen_cells.h"
+#include "machine/frontend/screen_grid.h"
 #include "machine/frontend/utf8.h"
 
 namespace machine {
 namespace {
 
-constexpr uint8_t kStatusAttr = 0x70;
+// ANSI numbers its colours red 1, green 2, blue 4; the PC blue 1, red 4.
+int AnsiColour(int pc) { return (pc & 1) << 2 | (pc & 2) | (pc & 4) >> 2; }
+
+// What stands in a file for a cell byte that a viewer or terminal acts on.
+uint8_t Shown(uint8_t ch) {
+  switch (ch) {
+    case 0x00:
+      return ' ';
+    case 0x07:
+      return 0xF9;
+    case 0x1A:
+      return '>';
+    case 0x1B:
+      return '<';
+    default:
+      return ch >= 0x08 && ch <= 0x0D ? '?' : ch;
+  }
+}
 
 void AppendNumber(std::string* out, int n) { *out += std::to_string(n); }
 
@@ -39,7 +57,31 @@ std::string AnsiAttribute(uint8_t attr, bool colour, bool mono) {
   return out;
 }
 
-std::string ScreenAnsi(const Video& video) {
+std::string ScreenAnsiSys(const Video& video, const SauceInfo& sauce) {
+  std::string out;
+  int attr = -1;
+  for (int row = 0; row < Video::kRows; ++row) {
+    for (int col = 0; col < kShownColumns; ++col) {
+      ScreenCell cell = CellAt(video, row, col);
+      if (cell.attr != attr) {
+        attr = cell.attr;
+        int fg, bg;
+        CellColours(video.display(), cell.attr, &fg, &bg);
+        out += "\033[0";
+        if (fg & 8) out += ";1";
+        if (bg & 8) out += ";5";
+        out += ";3" + std::to_string(AnsiColour(fg & 7)) + ";4" +
+               std::to_string(AnsiColour(bg & 7)) + "m";
+      }
+      out += char(Shown(cell.ch));
+    }
+  }
+  out += "\033[0m";
+  AppendSauce(&out, sauce);
+  return out;
+}
+
+std::string ScreenAnsiUtf8(const Video& video) {
   bool mono = video.display() == Display::kMono;
   std::string out;
   for (int row = 0; row < Video::kRows; ++row) {

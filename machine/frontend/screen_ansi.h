@@ -5,12 +5,20 @@
 #include <vector>
 
 #include "machine/bios/video.h"
+#include "machine/frontend/sauce.h"
 
 namespace machine {
 
 // The screen as 25 lines of 24-bit-colour escape sequences and UTF-8 text,
 // each line ending in a reset and a line feed (what `cat` shows in a terminal).
-std::string ScreenAnsi(const Video& video);
+std::string ScreenAnsiUtf8(const Video& video);
+
+// The screen as PC ANSI viewers read it: code page 437 bytes in ANSI.SYS
+// colours (bold for a bright foreground, blink for a bright background), all
+// 80 cells of each row with no line end, as a viewer wraps after the 80th,
+// then the SAUCE record. Bytes a viewer or terminal would act on (ESC, the
+// end-of-file mark, line ends, BEL) are written as look-alikes.
+std::string ScreenAnsiSys(const Video& video, const SauceInfo& sauce);
 
 // Draws the PC screen and a status line below it (80 x 26) into a terminal
 // that takes escape sequences: each Update gives the bytes that bring the

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "machine/cp437.h"
+#include "machine/frontend/utf8.h"
 
 namespace machine {
 
@@ -32,7 +33,7 @@ const std::array<Utf8Glyph, 256>& Utf8Glyphs() {
 
 }  // namespace
 
-std::string ScreenText(const Video& video, bool attrs) {
+std::string ScreenText(const Video& video, bool attrs, const std::string* status) {
   const std::array<Utf8Glyph, 256>& glyphs = Utf8Glyphs();
   const uint8_t* cells = video.Cells();
   int cols = video.Columns();
@@ -50,6 +51,12 @@ std::string ScreenText(const Video& video, bool attrs) {
     }
     out.append(line, kept);
     out += '\n';
+  }
+  if (status) {
+    std::string shown;
+    for (char32_t ch : ShownCharacters(*status)) AppendUtf8(&shown, ch);
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    out += shown + '\n';
   }
   if (attrs) {
     static const char kHex[] = "0123456789ABCDEF";

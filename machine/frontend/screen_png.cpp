@@ -1,54 +1,48 @@
 #include "machine/frontend/screen_png.h"
 
 #include <csetjmp>
-#include <cstdio>
+#include <vector>
 
-#include "machine/frontend/pc_palette.h"
 #include "machine/frontend/png_library.h"
-#include "machine/frontend/screen_cells.h"
+#include "machine/output_files.h"
 
 namespace machine {
+namespace {
 
-std::vector<uint8_t> ScreenPixels(const Video& video, const CellFont& font) {
-  std::vector<uint8_t> px(size_t(kPictureWidth) * kPictureHeight);
-  for (int row = 0; row < Video::kRows; ++row) {
-    for (int col = 0; col < kShownColumns; ++col) {
-      ScreenCell cell = CellAt(video, row, col);
-      int fg, bg;
-      CellColours(video.display(), cell.attr, &fg, &bg);
-      const uint8_t* glyph = font.Glyph(cell.ch);
-      for (int y = 0; y < CellFont::kHeight; ++y) {
-        uint8_t* p = &px[size_t(row * CellFont::kHeight + y) * kPictureWidth +
-                         size_t(col) * CellFont::kWidth];
-        for (int x = 0; x < CellFont::kWidth; ++x)
-          p[x] = uint8_t((glyph[y] & (0x80 >> x)) ? fg : bg);
-      }
-    }
-  }
-  return px;
+// The picture goes into memory; the whole file is written at once.
+void Append(png_structp png, png_bytep data, size_t length) {
+  std::string unused;
+  auto* out = static_cast<std::string*>(LoadPngLibrary(&unused)->png_get_io_ptr(png));
+  out->append(reinterpret_cast<const char*>(data), length);
 }
 
-namespace {
+void Flush(png_structp) {}
 
 // libpng reports errors by longjmp, so nothing here has a destructor to skip;
 // packed is room for one row.
-bool Encode(const PngLibrary& api, png_structp png, png_infop info, std::FILE* f,
-            const std::vector<uint8_t>& px, uint8_t* packed) {
+bool Encode(const PngLibrary& api, png_structp png, png_infop info, const Raster& raster,
+            const PngLook& look, uint8_t* packed, png_text* text) {
   // What png_jmpbuf() expands to, through the loaded library.
   if (setjmp(*api.png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) return false;
-  api.png_init_io(png, f);
-  api.png_set_IHDR(png, info, kPictureWidth, kPictureHeight, 4, PNG_COLOR_TYPE_PALETTE,
+  int n = look.scale < 1 ? 1 : look.scale;
+  int width = raster.width * n, height = raster.height * n;
+  api.png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 4, PNG_COLOR_TYPE_PALETTE,
                    PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
-  for (int i = 0; i < 16; ++i) palette[i] = {kPcPalette[i].r, kPcPalette[i].g, kPcPalette[i].b};
+  for (int i = 0; i < 16; ++i)
+    palette[i] = {look.palette[size_t(i)].r, look.palette[size_t(i)].g, look.palette[size_t(i)].b};
   api.png_set_PLTE(png, info, palette, 16);
+  if (look.aspect.x && look.aspect.y)
+    api.png_set_pHYs(png, info, look.aspect.x, look.aspect.y, PNG_RESOLUTION_UNKNOWN);
+  if (text) api.png_set_text(png, info, text, 1);
   // Flat colours gain nothing from filters.
   api.png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   api.png_write_info(png, info);
-  // Two pixels a byte, the left one in the high half.
-  for (int y = 0; y < kPictureHeight; ++y) {
-    const uint8_t* row = &px[size_t(y) * kPictureWidth];
-    for (int x = 0; x < kPictureWidth; x += 2) packed[x / 2] = uint8_t(row[x] << 4 | row[x + 1]);
+  // Two pixels a byte, the left one in the high half; each row n times.
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = &raster.pixels[size_t(y / n) * size_t(raster.width)];
+    for (int x = 0; x < width; x += 2)
+      packed[x / 2] = uint8_t(row[x / n] << 4 | (x + 1 < width ? row[(x + 1) / n] : 0));
     api.png_write_row(png, packed);
   }
   api.png_write_end(png, info);
@@ -64,27 +58,42 @@ bool CanWritePng(std::string* error) {
   return false;
 }
 
-bool WriteScreenPng(const std::string& path, const Video& video, const CellFont& font,
-                    std::string* error) {
+bool EncodePng(const Raster& raster, const PngLook& look, std::string* out, std::string* error) {
   const PngLibrary* api = LoadPngLibrary(error);
-  if (!api) {
-    *error = "cannot write the screen file " + path + ": " + *error;
-    return false;
-  }
-  std::vector<uint8_t> px = ScreenPixels(video, font);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    *error = "cannot write the screen file " + path;
-    return false;
-  }
+  if (!api) return false;
+  out->clear();
   png_structp png = api->png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? api->png_create_info_struct(png) : nullptr;
-  std::vector<uint8_t> packed(kPictureWidth / 2);
-  bool good = info && Encode(*api, png, info, f, px, packed.data());
+  std::vector<uint8_t> packed(size_t(raster.width * (look.scale < 1 ? 1 : look.scale)) / 2 + 1);
+  std::string description = look.text;
+  png_text text{};
+  text.compression = PNG_ITXT_COMPRESSION_NONE;
+  text.key = const_cast<char*>("Description");
+  text.text = description.data();
+  text.itxt_length = description.size();
+  text.lang = const_cast<char*>("");
+  text.lang_key = const_cast<char*>("");
+  bool good = info;
+  if (good) {
+    api->png_set_write_fn(png, out, Append, Flush);
+    good =
+        Encode(*api, png, info, raster, look, packed.data(), look.text.empty() ? nullptr : &text);
+  }
   api->png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) != 0) good = false;
-  if (!good) *error = "cannot write the screen file " + path;
+  if (!good) *error = "libpng cannot encode the picture";
   return good;
+}
+
+bool WritePng(const std::string& path, const Raster& raster, const PngLook& look,
+              std::string* error) {
+  std::string bytes, why;
+  if (!EncodePng(raster, look, &bytes, &why)) {
+    *error = "cannot write the screen file " + path + ": " + why;
+    return false;
+  }
+  if (WriteWholeFile(path, bytes)) return true;
+  *error = "cannot write the screen file " + path;
+  return false;
 }
 
 }  // namespace machine

@@ -7,10 +7,8 @@
 #include <cstdio>
 
 #include "machine/frontend/font.h"
-#include "machine/frontend/freetype_library.h"
 #include "machine/frontend/png_library.h"
 #include "machine/frontend/screen_file.h"
-#include "machine/frontend/screen_png.h"
 
 namespace machine {
 namespace {
@@ -35,16 +33,15 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-bool TakeScreenshot(const Video& video, const std::string& dir, std::string* shown) {
+bool TakeScreenshot(const Video& video, const PictureOptions& options, const std::string& dir,
+                    std::string* shown) {
   std::string error;
-  // The package a picture needs, when one is missing.
-  const char* needs = nullptr;
-  if (!LoadPngLibrary(&error))
-    needs = kPngPackage;
-  else if (!LoadFreeTypeLibrary(&error))
-    needs = kFreeTypePackage;
-  std::shared_ptr<const CellFont> font = needs ? nullptr : CellFont::Default(&error);
-  if (!font && !needs) needs = kFontPackage;
+  // What a picture needs, when something is missing.
+  std::string needs;
+  if (!LoadPngLibrary(&error)) needs = std::string("install ") + kPngPackage;
+  std::shared_ptr<const CellFont> font =
+      needs.empty() ? PictureFont(options.kind, options.fontFile, &error) : nullptr;
+  if (!font && needs.empty()) needs = PictureFontLack(options.kind, options.fontFile);
   for (int n = 1; n <= kMaxNumber; ++n) {
     std::string base = "tarninst-" + std::to_string(n);
     std::string txt = dir + "/" + base + ".txt", png = dir + "/" + base + ".png";
@@ -67,13 +64,13 @@ bool TakeScreenshot(const Video& video, const std::string& dir, std::string* sho
     if (pictureFd >= 0) {
       ::close(pictureFd);
       // The file is ours now; the picture goes into it.
-      good = WriteScreenPng(png, video, *font, &error) && good;
+      good = WriteScreenPicture(png, GridOf(video, nullptr), options, *font, &error) && good;
     }
     if (!good) {
       *shown = "cannot save the screen as " + base;
       return false;
     }
-    *shown = font ? base + ".png" : base + ".txt (no picture: install " + needs + ")";
+    *shown = font ? base + ".png" : base + ".txt (no picture: " + needs + ")";
     return true;
   }
   *shown =

@@ -7,8 +7,10 @@
 #include <thread>
 
 #include "machine/exit_status.h"
+#include "machine/frontend/key_recorder.h"
 #include "machine/frontend/key_script_file.h"
 #include "machine/frontend/screen_file.h"
+#include "machine/frontend/status_line.h"
 #include "machine/machine.h"
 #include "machine/report/run_log.h"
 #include "machine/run_signals.h"
@@ -31,7 +33,7 @@ ScriptPresenter::ScriptPresenter(Machine& machine, std::string name, std::vector
       name_(std::move(name)),
       actions_(std::move(actions)),
       media_(actions_.size(), -1),
-      recorder_(machine.config) {}
+      recorder_(machine.config, machine.clock()) {}
 
 std::unique_ptr<ScriptPresenter> ScriptPresenter::Make(Machine& machine, std::string* error) {
   const std::string& file = machine.config.keysFile;
@@ -114,8 +116,8 @@ void ScriptPresenter::CheckEnding() {
 void ScriptPresenter::WaitForKey() {
   CheckEnding();
   const MachineConfig& config = machine_.config;
-  std::string status = config.show || !config.recordFile.empty() ? StatusLineNow(machine_) : "";
-  recorder_.AtKeyWait(machine_.video, status);
+  std::string status = config.show || recorder_.WantsStatus() ? StatusLineNow(machine_) : "";
+  recorder_.AtKeyWait(machine_.video, status, ShownWantedDisk(machine_));
   live_.Draw(machine_.video, status);
   while (next_ < actions_.size()) {
     const KeyAction& a = actions_[next_];
@@ -124,10 +126,12 @@ void ScriptPresenter::WaitForKey() {
     switch (a.kind) {
       case KeyAction::Kind::kKey:
         KeyDelay();
+        recorder_.Typed(KeyToken(a.key));
         machine_.keyboard.Type(a.key);
         return;
       case KeyAction::Kind::kCtrlBreak:
         KeyDelay();
+        recorder_.Typed("Ctrl-Break");
         machine_.keyboard.CtrlBreak();
         return;
       case KeyAction::Kind::kInsert:
@@ -177,7 +181,7 @@ void ScriptPresenter::Tick() {
 }
 
 void ScriptPresenter::Finish(int) {
-  recorder_.AtExit(machine_.video);
+  recorder_.AtExit(machine_.video, recorder_.WantsStatus() ? StatusLineNow(machine_) : "");
   StopShowing();
   // Expectations after the last key the program read are checked against the
   // final screen, so that a script cannot end on an unchecked one.

@@ -9,6 +9,7 @@
 #include "machine/exit_status.h"
 #include "machine/frontend/disk_dialogs.h"
 #include "machine/frontend/disk_menu.h"
+#include "machine/frontend/key_recorder.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/frontend/screen_recorder.h"
 #include "machine/frontend/screenshot.h"
@@ -31,7 +32,7 @@ constexpr int kWaitPollMs = 100;
 struct TerminalPresenter::Impl {
   Impl(Machine& m, bool utf8Input)
       : machine(m),
-        recorder(m.config),
+        recorder(m.config, m.clock()),
         input(utf8Input),
         dialogs(m, screen, input, [this] { Backdrop(); }) {}
 
@@ -55,12 +56,17 @@ struct TerminalPresenter::Impl {
 
   void RefreshDrives() { status = GatherStatus(machine); }
 
-  std::string StatusText() {
+  std::string StatusText(int width) {
     if (!notice.empty()) return notice;
     MachineStatus now = status;
     now.wantedDisk = ShownWantedDisk(machine);
     now.bytesCopied = machine.dos.BytesWritten();
-    return StatusLineText(now, screen.Columns());
+    return StatusLineText(now, width);
+  }
+  std::string StatusText() { return StatusText(screen.Columns()); }
+  // The status line as the screen files have it, 80 columns under the screen.
+  std::string RecordedStatus() {
+    return recorder.WantsStatus() ? StatusText(AnsiScreenUpdater::kCols) : std::string();
   }
 
   void Render() {
@@ -96,6 +102,7 @@ struct TerminalPresenter::Impl {
         if (screen.TooSmall()) return false;
         if (event.kind == KeyEvent::Kind::kKey) {
           notice.clear();
+          recorder.Typed(KeyToken(event.key));
           machine.keyboard.Type(event.key);
           return true;
         }
@@ -130,7 +137,7 @@ struct TerminalPresenter::Impl {
   // the file until the next key.
   void Screenshot() {
     std::string shown;
-    bool saved = TakeScreenshot(machine.video, ".", &shown);
+    bool saved = TakeScreenshot(machine.video, PictureOptionsOf(machine.config), ".", &shown);
     notice = ShownHostName(saved ? "Screen saved as " + shown : shown);
   }
 
@@ -168,8 +175,8 @@ std::unique_ptr<TerminalPresenter> TerminalPresenter::Make(Machine& machine, std
 
 void TerminalPresenter::WaitForKey() {
   Impl& t = *impl_;
-  t.recorder.AtKeyWait(t.machine.video);
   t.RefreshDrives();
+  t.recorder.AtKeyWait(t.machine.video, t.RecordedStatus(), ShownWantedDisk(t.machine));
   t.Render();
   for (;;) {
     if (t.TakeBreak()) return;
@@ -198,7 +205,7 @@ void TerminalPresenter::Finish(int) {
   Impl& t = *impl_;
   if (t.finished) return;
   t.finished = true;
-  t.recorder.AtExit(t.machine.video);
+  t.recorder.AtExit(t.machine.video, t.RecordedStatus());
   t.Stop();
   // The final screen stays readable in the terminal, as on the PC.
   PrintFinalScreen(t.machine.video);

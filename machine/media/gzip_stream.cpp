@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "machine/media/zlib_library.h"
+#include "machine/zlib_library.h"
 #include "machine/text.h"
 
 namespace machine {

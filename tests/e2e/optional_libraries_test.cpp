@@ -1,4 +1,4 @@
-// curses, zlib, libarchive, libpng and FreeType are loaded only by runs that need
+// curses, libarchive, libpng, FreeType, giflib and zlib are loaded only by runs that need
 // them: a run without them starts, and one that needs a missing one is
 // refused, naming the package that brings it.
 #include <gtest/gtest.h>
@@ -44,10 +44,16 @@ TEST_F(OptionalLibraries, ARunThatNeedsAMissingOneIsRefusedNamingItsPackage) {
        {"-B", work_.str() + "/program.img.gz"},
        "program.img.gz is a gzip file, but libz.so.1 cannot be loaded"},
       {"libpng16.so.16", {"--screen", picture}, "install the package libpng16-16"},
-      {"libfreetype.so.6", {"--screen", picture}, "install the package libfreetype6"},
       {"libfreetype.so.6",
-       {"--screens", work_.str() + "/s", "--screen-format", "txt,png"},
+       {"--picture", "plain", "--screen", picture},
+       "install the package libfreetype6"},
+      {"libfreetype.so.6",
+       {"--picture", "plain", "--screens", work_.str() + "/s", "--screen-format", "txt,png"},
        "pictures of the screen need FreeType: libfreetype.so.6 cannot be loaded"},
+      {"libgif.so.7",
+       {"--record", work_.str() + "/run.gif"},
+       "an animated recording needs giflib: libgif.so.7 cannot be loaded"},
+      {"libz.so.1", {"--record", work_.str() + "/run.gif"}, "install the package zlib1g"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.soname);
@@ -58,6 +64,7 @@ TEST_F(OptionalLibraries, ARunThatNeedsAMissingOneIsRefusedNamingItsPackage) {
     EXPECT_NE(messages.find(c.says), std::string::npos) << messages;
   }
   EXPECT_FALSE(e2e::Exists(picture));
+  EXPECT_FALSE(e2e::Exists(work_.str() + "/run.gif"));
 }
 
 TEST_F(OptionalLibraries, ATerminalRunWithoutCursesIsRefused) {
@@ -76,8 +83,8 @@ TEST_F(OptionalLibraries, ATerminalRunWithoutCursesIsRefused) {
 
 TEST_F(OptionalLibraries, ARunThatNeedsNoneStartsWithoutThem) {
   setenv("LD_LIBRARY_PATH",
-         BrokenLibraries(work_, {"libncursesw.so.6", "libz.so.1", "libarchive.so.13",
-                                 "libpng16.so.16", "libfreetype.so.6"})
+         BrokenLibraries(work_, {"libncursesw.so.6", "libarchive.so.13", "libpng16.so.16",
+                                 "libfreetype.so.6", "libgif.so.7", "libz.so.1"})
              .c_str(),
          1);
   std::string messages;

@@ -10,6 +10,7 @@
 #include "e2e/demo_screens.h"
 #include "e2e/e2e_support.h"
 #include "e2e/mini_terminal.h"
+#include "support/picture_files.h"
 
 namespace {
 
@@ -56,6 +57,63 @@ TEST_F(Recording, TheDistributionsPlayerShowsTheFinalScreen) {
 TEST_F(Recording, AFileThatCannotBeMadeIsRefused) {
   std::string messages;
   EXPECT_EQ(Run({"--record", work_.str() + "/no/such/dir/run.cast"}, "Enter\n", &messages), 64);
+  EXPECT_NE(messages.find("cannot write the recording"), std::string::npos) << messages;
+}
+
+// The animation has a frame at each key wait, equal to the picture of that
+// wait, shown for the key delay, the last held as it plays once.
+TEST_F(Recording, AnAnimationHasAFramePerKeyWaitAsItsPictures) {
+  const std::vector<std::string> looks[] = {
+      {},
+      {"--display", "mono", "--screen-scale", "2", "--screen-status"},
+      {"--display", "cga"},
+  };
+  for (const std::vector<std::string>& look : looks) {
+    SCOPED_TRACE(look.empty() ? "color" : look[1]);
+    std::string gif = work_.str() + "/run.gif", dir = work_.Sub("screens");
+    std::vector<std::string> args = {"--record",        gif,   "--screens",   dir,
+                                     "--screen-format", "png", "--key-delay", "30"};
+    args.insert(args.end(), look.begin(), look.end());
+    ASSERT_EQ(Run(args, e2e::kThreeScreens), 75);
+    testing_support::GifFrames animation = testing_support::ReadGif(gif);
+    ASSERT_TRUE(animation.read);
+    ASSERT_EQ(animation.frames.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      auto png = testing_support::ReadPng(dir + "/000" + std::to_string(i + 1) + ".png");
+      ASSERT_TRUE(png.read);
+      EXPECT_TRUE(animation.frames[i] == png.picture) << "frame " << i + 1;
+    }
+    EXPECT_EQ(animation.delays, (std::vector<int>{3, 3, 3}));
+    EXPECT_FALSE(animation.loops);
+  }
+}
+
+TEST_F(Recording, TheDemoInstallationAnimatesSmallEnoughForAReadme) {
+  std::string gif = work_.str() + "/demo.gif", screens = work_.Sub("screens");
+  std::vector<std::string> args = e2e::DemoSourceArgs(disks_);
+  std::string command = testing_support::ShellQuoted(TARN_BINARY);
+  for (const std::string& a : args) command += " " + testing_support::ShellQuoted(a);
+  work_.Write("keys.txt", e2e::kDemoOntoC);
+  command += " -C " + testing_support::ShellQuoted(work_.Sub("c")) + " --keys " +
+             testing_support::ShellQuoted(work_.str() + "/keys.txt") + " --record " +
+             testing_support::ShellQuoted(gif) + " --screens " +
+             testing_support::ShellQuoted(screens) + " --screen " +
+             testing_support::ShellQuoted(work_.str() + "/final.png") + " 2>&1";
+  int status = 0;
+  std::string out = e2e::RunCommand({"sh", "-c", command}, &status);
+  ASSERT_EQ(status, 0) << out;
+  testing_support::GifFrames animation = testing_support::ReadGif(gif);
+  ASSERT_TRUE(animation.read);
+  // A frame per wait and the completion screen the run ends on.
+  EXPECT_EQ(animation.frames.size(), e2e::ScreensIn(screens).size() + 1);
+  EXPECT_TRUE(animation.frames.back() ==
+              testing_support::ReadPng(work_.str() + "/final.png").picture);
+  EXPECT_LT(e2e::ReadFile(gif).size(), 150u * 1024);
+}
+
+TEST_F(Recording, AnAnimationWithoutItsDirectoryIsRefused) {
+  std::string messages;
+  EXPECT_EQ(Run({"--record", work_.str() + "/no/such/dir/run.gif"}, "Enter\n", &messages), 64);
   EXPECT_NE(messages.find("cannot write the recording"), std::string::npos) << messages;
 }
 

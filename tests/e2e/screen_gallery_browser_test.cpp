@@ -9,6 +9,7 @@
 #include "e2e/e2e_support.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/frontend/screen_html.h"
+#include "support/picture_files.h"
 
 namespace {
 
@@ -95,6 +96,18 @@ std::string ScreenText(const std::string& dom) {
   return out;
 }
 
+// The text between each open and close, in order.
+std::vector<std::string> Texts(const std::string& text, const std::string& open,
+                               const std::string& close) {
+  std::vector<std::string> out;
+  for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+    size_t start = at + open.size(), end = text.find(close, start);
+    if (end == std::string::npos) break;
+    out.push_back(text.substr(start, end - start));
+  }
+  return out;
+}
+
 std::vector<std::string> Links(const std::string& dom, const std::string& rel) {
   return Values(dom, rel.empty() ? "<a href=\"" : "<a rel=\"" + rel + "\" href=\"");
 }
@@ -121,6 +134,38 @@ TEST_F(Gallery, PagesShowTheTextScreenAndLinkInOrder) {
   std::vector<std::string> pictures = Values(index, "<img src=\"");
   for (const std::string& picture : pictures) EXPECT_TRUE(e2e::Exists(dir + "/" + picture));
   EXPECT_EQ(pictures, (std::vector<std::string>{"0001.png", "0002.png", "0003.png"}));
+  // Each caption names its wait and the keys typed since the one before.
+  EXPECT_EQ(Texts(index, "<figcaption>", "</figcaption>"),
+            (std::vector<std::string>{"0001\n", "0002  Enter\n", "0003  Enter\n"}));
+}
+
+// The gallery lays its screens out side by side: in the browser's picture of
+// the page, one row of pixels crosses all three.
+TEST_F(Gallery, TheGalleryIsAGridOfScreens) {
+  std::string dir = work_.str() + "/screens";
+  ASSERT_EQ(Run({"--screens", dir, "--screen-format", "html,png"}, e2e::kThreeScreens), 75);
+  std::string shot = work_.str() + "/gallery.png";
+  std::string command = ShellQuoted(browser_) +
+                        " --no-sandbox --disable-gpu --no-first-run --hide-scrollbars"
+                        " --window-size=1600,900 --user-data-dir=" +
+                        ShellQuoted(work_.Sub("profile")) + " --screenshot=" + ShellQuoted(shot) +
+                        " " + ShellQuoted("file://" + dir + "/index.html") + " 2>/dev/null";
+  int status = 0;
+  e2e::RunCommand({"sh", "-c", command}, &status);
+  ASSERT_EQ(status, 0);
+  auto page = testing_support::ReadPng(shot);
+  ASSERT_TRUE(page.read);
+  // The light grey of the screens' title box, on its blank row; the page has none of it.
+  int best = 0;
+  for (int y = 0; y < page.picture.height; ++y) {
+    int runs = 0, length = 0;
+    for (int x = 0; x < page.picture.width; ++x) {
+      length = page.picture.At(x, y) == 0xAAAAAA ? length + 1 : 0;
+      runs += length == 200;
+    }
+    if (runs > best) best = runs;
+  }
+  EXPECT_EQ(best, 3);
 }
 
 TEST_F(Gallery, MarkupInTheScreenStaysText) {

@@ -65,7 +65,8 @@ TEST_F(Screenshot, TheKeyAndTheMenuSaveTheScreenBesideWhatIsThere) {
   EXPECT_FALSE(e2e::Exists(dir + "/tarninst-2.txt"));
   int w = 0, h = 0;
   ASSERT_TRUE(PictureSize(dir + "/tarninst-3.png", &w, &h));
-  EXPECT_EQ(w, 640);
+  // The VGA's raster of 9 x 16 cells.
+  EXPECT_EQ(w, 720);
   EXPECT_EQ(h, 400);
   // The text is the PC screen the terminal shows above its status line.
   EXPECT_EQ(e2e::ReadFile(dir + "/tarninst-3.txt"), FirstRows(tmux.Screen(), 25));

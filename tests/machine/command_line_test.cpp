@@ -107,6 +107,11 @@ TEST(CommandLine, BadInputIsRefusedWithAMessage) {
       {"empty screen format item", {"--screen-format", "txt,"}, "not ''"},
       {"key delay not a number", {"--key-delay", "fast"}, "--key-delay takes milliseconds"},
       {"key delay too long", {"--key-delay", "60001"}, "0 to 60000"},
+      {"scale zero", {"--screen-scale", "0"}, "1 to 4"},
+      {"scale five", {"--screen-scale", "5"}, "1 to 4"},
+      {"picture kind", {"--picture", "vga"}, "--picture takes adapter or plain"},
+      {"phosphor", {"--mono-colour", "blue"}, "green, amber or white"},
+      {"font without a file", {"--font", ""}, "--font needs a font file"},
       {"report without file", {"--report"}, "--report needs a file"},
       {"record-keys with empty file", {"--record-keys="}, "--record-keys needs a file"},
       {"record without file", {"--record"}, "--record needs a file"},
@@ -170,6 +175,11 @@ TEST(CommandLine, OptionsWithValues) {
       {"--report", "-", [](auto& c) { return c.reportFile == "-"; }},
       {"--record-keys", "typed.keys", [](auto& c) { return c.recordKeysFile == "typed.keys"; }},
       {"--record", "run.cast", [](auto& c) { return c.recordFile == "run.cast"; }},
+      {"--screen-format", "ansi-utf8", [](auto& c) { return c.screenFormats == kScreenAnsiUtf8; }},
+      {"--picture", "plain", [](auto& c) { return c.picture == PictureStyle::kPlain; }},
+      {"--mono-colour", "amber", [](auto& c) { return c.monoColour == Phosphor::kAmber; }},
+      {"--screen-scale", "4", [](auto& c) { return c.screenScale == 4; }},
+      {"--font", "vga.psf", [](auto& c) { return c.fontFile == "vga.psf"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " " + c.value);
@@ -186,8 +196,10 @@ TEST(CommandLine, OptionsWithValues) {
 TEST(CommandLine, Switches) {
   const MachineConfig defaults;
   EXPECT_FALSE(defaults.attrs || defaults.show || defaults.autoDisks);
-  CommandLine cl = Parse({"--attrs", "--show", "--auto-disks"});
+  CommandLine cl = Parse({"--attrs", "--show", "--auto-disks", "--screen-status"});
   ASSERT_EQ(cl.error, "");
+  EXPECT_FALSE(defaults.screenStatus);
+  EXPECT_TRUE(cl.config.screenStatus);
   EXPECT_TRUE(cl.config.attrs);
   EXPECT_TRUE(cl.config.show);
   EXPECT_TRUE(cl.config.autoDisks);

@@ -34,7 +34,7 @@ TEST(Screenshot, TakesTheFirstNumberNeitherFileHas) {
     SCOPED_TRACE(c.expected);
     if (c.existing) dir.Write(c.existing, "keep");
     std::string shown;
-    ASSERT_TRUE(TakeScreenshot(tm.m().video, dir.str(), &shown)) << shown;
+    ASSERT_TRUE(TakeScreenshot(tm.m().video, PictureOptions{}, dir.str(), &shown)) << shown;
     EXPECT_EQ(shown, c.expected);
     std::string base = std::string(c.expected).substr(0, std::string(c.expected).size() - 4);
     EXPECT_EQ(dir.Read(base + ".txt"), ScreenText(tm.m().video, false));
@@ -48,21 +48,22 @@ TEST(Screenshot, TakesTheFirstNumberNeitherFileHas) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "tarninst-4.png"));
 }
 
-TEST(Screenshot, WithoutTheFontTheTextIsSavedAndThePackageNamed) {
+TEST(Screenshot, WithoutTheFontTheTextIsSavedAndTheFontNamed) {
   TempDir dir;
   TestMachine tm{MachineConfig{}};
-  setenv("TARNINST_FONT", (dir.str() + "/missing.pcf.gz").c_str(), 1);
+  std::string font = dir.str() + "/missing.psf.gz";
+  setenv("TARNINST_FONT", font.c_str(), 1);
   std::string shown;
-  EXPECT_TRUE(TakeScreenshot(tm.m().video, dir.str(), &shown));
+  EXPECT_TRUE(TakeScreenshot(tm.m().video, PictureOptions{}, dir.str(), &shown));
   unsetenv("TARNINST_FONT");
-  EXPECT_EQ(shown, "tarninst-1.txt (no picture: install xfonts-terminus-dos)");
+  EXPECT_EQ(shown, "tarninst-1.txt (no picture: the font " + font + " cannot be used)");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "tarninst-1.png"));
 }
 
 TEST(Screenshot, ADirectoryThatCannotBeWrittenIsSaidSo) {
   TestMachine tm{MachineConfig{}};
   std::string shown;
-  EXPECT_FALSE(TakeScreenshot(tm.m().video, "/nonexistent/dir", &shown));
+  EXPECT_FALSE(TakeScreenshot(tm.m().video, PictureOptions{}, "/nonexistent/dir", &shown));
   EXPECT_EQ(shown, "cannot save the screen in /nonexistent/dir");
 }
 

@@ -8,7 +8,7 @@
 #include "machine/frontend/freetype_library.h"
 #include "machine/frontend/png_library.h"
 #include "machine/media/archive_library.h"
-#include "machine/media/zlib_library.h"
+#include "machine/zlib_library.h"
 
 namespace machine {
 namespace {

@@ -32,7 +32,9 @@ check() {
 }
 
 check --disp "|" --display
-check --scr "|" --screen --screen-format --screens
+check --scr "|" --screen --screen-format --screen-scale --screen-status --screens
+check --mono-colour a "|" amber
+check --screen-format txt,ansi "|" txt,ansi txt,ansi-utf8
 check --vers "|" --version
 check -Z "|" -Z
 check --display "" "|" color mono cga
