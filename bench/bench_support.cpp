@@ -103,8 +103,22 @@ namespace {
 
 bool measuringPeaks = false;
 
+// peak_run beside the benchmark, as the build lays them out.
+std::string PeakRun() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("peak_run") : (self.parent_path() / "peak_run").string();
+}
+
+double Seconds(const struct timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
 // Starts args with standard error into errFd; the finished run.
-ProcessRun Run(const std::vector<std::string>& args, int errFd) {
+ProcessRun Run(std::vector<std::string> args, int errFd) {
+  int peakFd = -1;
+  if (measuringPeaks) {
+    args.insert(args.begin(), PeakRun());
+    peakFd = memfd_create("peak", MFD_CLOEXEC);
+  }
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -113,22 +127,11 @@ ProcessRun Run(const std::vector<std::string>& args, int errFd) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+  if (peakFd >= 0) posix_spawn_file_actions_adddup2(&actions, peakFd, 3);
   using Clock = std::chrono::steady_clock;
   auto start = Clock::now();
   pid_t pid;
-  int err = 0;
-  if (!measuringPeaks) {
-    err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  } else if ((pid = fork()) == 0) {
-    int in = open("/dev/null", O_RDONLY), out = open("/dev/null", O_WRONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    if (errFd >= 0) dup2(errFd, 2);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  } else if (pid < 0) {
-    err = errno;
-  }
+  int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) {
     std::fprintf(stderr, "bench: %s: %s\n", argv[0], std::strerror(err));
@@ -140,8 +143,15 @@ ProcessRun Run(const std::vector<std::string>& args, int errFd) {
   }
   ProcessRun run;
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.peakBytes = uint64_t(usage.ru_maxrss) * 1024;
+  if (peakFd >= 0) {
+    char text[32] = {};
+    ssize_t n = pread(peakFd, text, sizeof text - 1, 0);
+    run.peakBytes = n > 0 ? uint64_t(std::strtoull(text, nullptr, 10)) * 1024 : 0;
+    close(peakFd);
+  }
   return run;
 }
 
@@ -150,6 +160,25 @@ ProcessRun Run(const std::vector<std::string>& args, int errFd) {
 void MeasurePeaks(bool on) { measuringPeaks = on; }
 
 ProcessRun Spawn(const std::vector<std::string>& args) { return Run(args, -1); }
+
+std::string OutputOf(const std::vector<std::string>& args) {
+  std::string command;
+  for (const std::string& a : args) {
+    std::string quoted = "'";
+    for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    command += quoted + "' ";
+  }
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return {};
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  if (pclose(p) != 0) {
+    std::fprintf(stderr, "bench: %sfailed\n", command.c_str());
+    return {};
+  }
+  return out;
+}
 
 ProcessRun SpawnExpecting(const std::vector<std::string>& args, int status) {
   int errFd = memfd_create("stderr", MFD_CLOEXEC);

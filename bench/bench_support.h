@@ -28,10 +28,11 @@ void WriteRandomFile(const std::filesystem::path& path, size_t size, std::mt1993
 std::vector<size_t> FillingSizes(std::mt19937_64& rng, int files, uint32_t clusters,
                                  uint32_t clusterBytes, size_t lo, size_t hi);
 
-// One finished process: its wall time, exit status (-1 when killed) and peak
-// resident memory.
+// One finished process: its wall time, processor time (user and system, of
+// all its threads), exit status (-1 when killed) and peak resident memory.
 struct ProcessRun {
   double seconds = 0;
+  double cpuSeconds = 0;
   int status = -1;
   uint64_t peakBytes = 0;
 };
@@ -45,11 +46,14 @@ ProcessRun Spawn(const std::vector<std::string>& args);
 // ends with status.
 ProcessRun SpawnExpecting(const std::vector<std::string>& args, int status);
 
-// A process spawned sharing the benchmark's memory until it starts its
-// program counts the benchmark's largest use in its peak. While this is on,
-// programs start from a copy of the benchmark's memory as it is now, which
-// counts only the pages in use; starting is slower then.
+// A process the benchmark starts counts the benchmark's memory in its peak.
+// While this is on, programs start through peak_run (beside the benchmark),
+// whose child counts only its own; starting is slower then, and the
+// processor time includes peak_run's.
 void MeasurePeaks(bool on);
+
+// The standard output of a program, or "" with a message when it fails.
+std::string OutputOf(const std::vector<std::string>& args);
 
 // True when every regular file of `from` is in `to` with the same bytes and
 // `to` holds nothing else; the first difference goes to standard error.

@@ -30,12 +30,6 @@ std::string Pad11(const std::string& text) {
   return s;
 }
 
-// Clears a slot that is about to hold a new entry: a deleted entry's bytes
-// would otherwise survive in the fields this code does not write.
-void ClearSlot(DirSlots* slots, size_t slot) {
-  std::memset(slots->bytes.data() + slot * kDirEntryBytes, 0, kDirEntryBytes);
-}
-
 RawDirEntry NewEntry(const MachineClock& clock, const std::string& fcb11, uint8_t attr,
                      uint16_t cluster) {
   RawDirEntry e;
@@ -48,9 +42,9 @@ RawDirEntry NewEntry(const MachineClock& clock, const std::string& fcb11, uint8_
 
 class FatFile : public MediumFile {
  public:
-  FatFile(std::shared_ptr<FatVolume> volume, const DirSlots& slots, size_t slot, bool forWrite)
-      : volume_(std::move(volume)), offset_(slots.Offset(slot)), forWrite_(forWrite) {
-    std::memcpy(raw_, slots.Raw(slot), kDirEntryBytes);
+  FatFile(std::shared_ptr<FatVolume> volume, const FatDir& dir, size_t slot, bool forWrite)
+      : volume_(std::move(volume)), offset_(dir.Offset(slot)), forWrite_(forWrite) {
+    std::memcpy(raw_, dir.Raw(slot), kDirEntryBytes);
     entry_ = RawDirEntry::Decode(raw_);
   }
 
@@ -214,15 +208,15 @@ class FatMedium : public Medium {
     out->clear();
     DirRef ref;
     Status st = volume_->ResolveDir(dir, dir.size(), &ref);
-    DirSlots slots;
-    if (st.ok()) st = volume_->LoadDir(ref, &slots);
+    std::shared_ptr<FatDir> entries;
+    if (st.ok()) st = volume_->LoadDir(ref, &entries);
     if (!st.ok()) return st;
-    for (size_t i = 0; i < slots.Count(); ++i) {
-      RawDirEntry e = slots.Entry(i);
+    for (size_t i = 0; i < entries->Count(); ++i) {
+      RawDirEntry e = entries->Entry(i);
       if (e.IsEnd()) return Status::Ok();
       if (!VisibleName(e).empty()) out->push_back(ToDirEntry(e));
     }
-    return slots.tail;
+    return entries->tail();
   }
 
   Status Stat(const DosPath& path, DirEntry* out) override {
@@ -231,35 +225,35 @@ class FatMedium : public Medium {
       out->attr = kAttrDirectory;
       return Status::Ok();
     }
-    DirSlots slots;
+    std::shared_ptr<FatDir> dir;
     size_t slot = 0;
-    Status st = Lookup(path, &slots, &slot);
-    if (st.ok()) *out = ToDirEntry(slots.Entry(slot));
+    Status st = Lookup(path, &dir, &slot);
+    if (st.ok()) *out = ToDirEntry(dir->Entry(slot));
     return st;
   }
 
   Status Open(const DosPath& path, bool forWrite, std::unique_ptr<MediumFile>* out) override {
     if (path.empty()) return Status::Fail(DosError::kAccessDenied);
-    DirSlots slots;
+    std::shared_ptr<FatDir> dir;
     size_t slot = 0;
-    Status st = Lookup(path, &slots, &slot);
+    Status st = Lookup(path, &dir, &slot);
     if (!st.ok()) return st;
-    RawDirEntry e = slots.Entry(slot);
+    RawDirEntry e = dir->Entry(slot);
     if (e.attr & kAttrDirectory) return Status::Fail(DosError::kAccessDenied);
     if (forWrite && (e.attr & kAttrReadOnly)) return Status::Fail(DosError::kAccessDenied);
-    *out = std::make_unique<FatFile>(volume_, slots, slot, forWrite);
+    *out = std::make_unique<FatFile>(volume_, *dir, slot, forWrite);
     return Status::Ok();
   }
 
   Status Create(const DosPath& path, uint8_t attr, std::unique_ptr<MediumFile>* out) override {
     if (path.empty()) return Status::Fail(DosError::kAccessDenied);
     DirRef parent;
-    DirSlots slots;
+    std::shared_ptr<FatDir> dir;
     size_t slot = 0;
     Status st = volume_->ResolveDir(path, path.size() - 1, &parent);
-    if (st.ok()) st = volume_->Find(parent, path.back(), &slots, &slot);
+    if (st.ok()) st = volume_->Find(parent, path.back(), &dir, &slot);
     if (st.ok()) {
-      RawDirEntry e = slots.Entry(slot);
+      RawDirEntry e = dir->Entry(slot);
       if (e.attr & (kAttrDirectory | kAttrReadOnly)) return Status::Fail(DosError::kAccessDenied);
       if (WriteProtected()) return Status::Hard(Critical::kWriteProtected);
       Chain chain = ReadChain(volume_->fat(), e.cluster);
@@ -267,35 +261,34 @@ class FatMedium : public Medium {
       e.cluster = 0;
       e.size = 0;
       NowDosStamp(volume_->clock(), &e.date, &e.time);
-      st = volume_->WriteSlot(&slots, slot, e);
+      st = volume_->WriteSlot(dir.get(), slot, e);
       if (!st.ok()) return st;
       volume_->Cut(&chain.clusters, 0);
       st = volume_->FlushFat();
     } else if (st.error == DosError::kFileNotFound) {
       if (WriteProtected()) return Status::Hard(Critical::kWriteProtected);
-      st = volume_->FreeSlot(parent, &slots, &slot);
+      st = volume_->FreeSlot(parent, dir.get(), &slot);
       if (!st.ok()) return st;
-      ClearSlot(&slots, slot);
       uint8_t fileAttr = uint8_t((attr & kFileAttrs) | kAttrArchive);
-      st = volume_->WriteSlot(&slots, slot,
-                              NewEntry(volume_->clock(), ToFcbName(path.back()), fileAttr, 0));
+      st = volume_->WriteSlot(dir.get(), slot,
+                              NewEntry(volume_->clock(), ToFcbName(path.back()), fileAttr, 0), true);
     }
     if (!st.ok()) return st;
-    *out = std::make_unique<FatFile>(volume_, slots, slot, true);
+    *out = std::make_unique<FatFile>(volume_, *dir, slot, true);
     return Status::Ok();
   }
 
   Status MakeDir(const DosPath& path) override {
     if (path.empty()) return Status::Fail(DosError::kAccessDenied);
     DirRef parent;
-    DirSlots slots;
+    std::shared_ptr<FatDir> dir;
     size_t slot = 0;
     Status st = volume_->ResolveDir(path, path.size() - 1, &parent);
-    if (st.ok()) st = volume_->Find(parent, path.back(), &slots, &slot);
+    if (st.ok()) st = volume_->Find(parent, path.back(), &dir, &slot);
     if (st.ok()) return Status::Fail(DosError::kAccessDenied);
     if (st.error != DosError::kFileNotFound) return st;
     if (WriteProtected()) return Status::Hard(Critical::kWriteProtected);
-    st = volume_->FreeSlot(parent, &slots, &slot);
+    st = volume_->FreeSlot(parent, dir.get(), &slot);
     if (!st.ok()) return st;
     std::vector<uint32_t> chain;
     volume_->Grow(&chain, 1);
@@ -312,64 +305,64 @@ class FatMedium : public Medium {
       volume_->Cut(&chain, 0);
       return st;
     }
-    ClearSlot(&slots, slot);
     return volume_->WriteSlot(
-        &slots, slot, NewEntry(volume_->clock(), ToFcbName(path.back()), kAttrDirectory, cluster));
+        dir.get(), slot, NewEntry(volume_->clock(), ToFcbName(path.back()), kAttrDirectory, cluster),
+        true);
   }
 
   Status GetLabel(std::string* label, bool* present) override {
-    DirSlots root;
+    std::shared_ptr<FatDir> root;
     size_t slot = 0;
     Status st = volume_->FindLabel(&root, &slot);
     if (!st.ok()) return st;
-    *present = slot < root.Count();
-    *label = *present ? root.Entry(slot).Name11() : std::string();
+    *present = slot < root->Count();
+    *label = *present ? root->Entry(slot).Name11() : std::string();
     return Status::Ok();
   }
 
   // As DOS does it: the old label goes, the new one takes the first free slot.
   Status SetLabel(const std::string& label11) override {
     if (WriteProtected()) return Status::Hard(Critical::kWriteProtected);
-    DirSlots root;
+    std::shared_ptr<FatDir> root;
     size_t slot = 0;
     Status st = volume_->FindLabel(&root, &slot);
-    if (st.ok() && slot < root.Count()) st = Remove(&root, slot);
-    if (st.ok()) st = volume_->FreeSlot(DirRef(), &root, &slot);
+    if (st.ok() && slot < root->Count()) st = Remove(root.get(), slot);
+    if (st.ok()) st = volume_->FreeSlot(DirRef(), root.get(), &slot);
     if (!st.ok()) return st;
     std::string label = Pad11(label11);
-    ClearSlot(&root, slot);
-    st = volume_->WriteSlot(&root, slot, NewEntry(volume_->clock(), label, kAttrVolume, 0));
+    st = volume_->WriteSlot(root.get(), slot, NewEntry(volume_->clock(), label, kAttrVolume, 0),
+                            true);
     if (st.ok()) st = volume_->WriteBootLabel(label);
     return st;
   }
 
   Status DeleteLabel() override {
-    DirSlots root;
+    std::shared_ptr<FatDir> root;
     size_t slot = 0;
     Status st = volume_->FindLabel(&root, &slot);
     if (!st.ok()) return st;
-    if (slot == root.Count()) return Status::Fail(DosError::kFileNotFound);
+    if (slot == root->Count()) return Status::Fail(DosError::kFileNotFound);
     if (WriteProtected()) return Status::Hard(Critical::kWriteProtected);
-    st = Remove(&root, slot);
+    st = Remove(root.get(), slot);
     if (st.ok()) st = volume_->WriteBootLabel("NO NAME");
     return st;
   }
 
  private:
-  Status Lookup(const DosPath& path, DirSlots* slots, size_t* slot) {
+  Status Lookup(const DosPath& path, std::shared_ptr<FatDir>* dir, size_t* slot) {
     DirRef parent;
     Status st = volume_->ResolveDir(path, path.size() - 1, &parent);
-    if (st.ok()) st = volume_->Find(parent, path.back(), slots, slot);
+    if (st.ok()) st = volume_->Find(parent, path.back(), dir, slot);
     return st;
   }
 
   // Marks an entry deleted, with the long-name entries that belong to it.
-  Status Remove(DirSlots* slots, size_t slot) {
+  Status Remove(FatDir* dir, size_t slot) {
     for (size_t i = slot + 1; i-- > 0;) {
-      RawDirEntry e = slots->Entry(i);
+      RawDirEntry e = dir->Entry(i);
       if (i < slot && (!e.IsLongName() || e.IsDeleted())) break;
       e.name[0] = 0xE5;
-      Status st = volume_->WriteSlot(slots, i, e);
+      Status st = volume_->WriteSlot(dir, i, e);
       if (!st.ok()) return st;
     }
     return Status::Ok();

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/media/dos_name.h"
-#include "machine/text.h"
-
 namespace machine {
 
 namespace {
@@ -29,31 +26,7 @@ size_t RunEnd(const std::vector<uint32_t>& chain, size_t first, uint64_t want, u
   return end;
 }
 
-// The 11 name bytes of a raw entry, read as VisibleName reads them, against
-// an FCB name in upper case.
-bool SameFcbName(const uint8_t* raw, const FcbChars& fcb) {
-  for (size_t i = 0; i < fcb.size(); ++i) {
-    char c = i == 0 && raw[0] == 0x05 ? char(0xE5) : char(raw[i]);
-    if (AsciiUpper(c) != fcb[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-uint64_t DirSlots::Offset(size_t slot) const {
-  uint64_t byte = uint64_t(slot) * kDirEntryBytes;
-  return blockOffsets[byte / blockBytes] + byte % blockBytes;
-}
-
-std::string VisibleName(const RawDirEntry& e) {
-  if (e.IsEnd() || e.IsDeleted() || e.IsLongName() || e.IsLabel() || e.IsDotEntry()) return {};
-  std::string fcb = e.Name11();
-  for (char& c : fcb) c = AsciiUpper(c);
-  std::string name = FromFcbName(fcb);
-  if (!IsValidDosName(name) || ToFcbName(name) != fcb) return {};
-  return name;
-}
 
 FatVolume::FatVolume(std::unique_ptr<SectorDevice> device, const FatLayout& layout, FatTable fat,
                      std::string describe)
@@ -95,29 +68,72 @@ Status FatVolume::Read(uint64_t offset, uint8_t* dst, size_t len) {
 }
 
 Status FatVolume::Write(uint64_t offset, const uint8_t* src, size_t len) {
-  if (offset > layout_.ImageBytes() || len > layout_.ImageBytes() - offset) {
-    cached_.reset();
+  if (offset > layout_.ImageBytes() || len > layout_.ImageBytes() - offset)
     return Status::Hard(Critical::kSectorNotFound);
-  }
   Status st = device_->Write(offset, src, len);
-  if (!st.ok())
-    cached_.reset();
-  else if (cached_)
-    KeepCachedDirAsWritten(offset, src, len);
+  if (st.ok()) {
+    ForKeptBytes(offset, len, [&](uint32_t, FatDir& dir, size_t at, size_t from, size_t n) {
+      dir.Patch(at, src + from, n);
+    });
+    return st;
+  }
+  // What a failed write left of those directories on the disk is unknown:
+  // they are read again.
+  std::vector<uint32_t> stale;
+  ForKeptBytes(offset, len, [&](uint32_t cluster, FatDir&, size_t, size_t, size_t) {
+    stale.push_back(cluster);
+  });
+  for (uint32_t cluster : stale) Forget(cluster);
   return st;
 }
 
-// The kept directory takes the bytes written over any of its blocks, as a
-// read of them would now give.
-void FatVolume::KeepCachedDirAsWritten(uint64_t offset, const uint8_t* src, size_t len) {
-  DirSlots& d = *cached_;
-  for (size_t i = 0; i < d.blockOffsets.size(); ++i) {
-    uint64_t from = std::max(offset, d.blockOffsets[i]);
-    uint64_t to = std::min(offset + len, d.blockOffsets[i] + d.blockBytes);
-    if (from >= to) continue;
-    std::memcpy(d.bytes.data() + i * size_t(d.blockBytes) + (from - d.blockOffsets[i]),
-                src + (from - offset), size_t(to - from));
+template <class Fn>
+void FatVolume::ForKeptBytes(uint64_t offset, size_t len, const Fn& fn) {
+  if (kept_.empty()) return;
+  uint64_t end = offset + len;
+  auto overlap = [&](uint32_t cluster, FatDir& dir, uint64_t blockStart, size_t blockByte,
+                     uint64_t blockLen) {
+    uint64_t from = std::max(offset, blockStart), to = std::min(end, blockStart + blockLen);
+    if (from < to)
+      fn(cluster, dir, blockByte + size_t(from - blockStart), size_t(from - offset),
+         size_t(to - from));
+  };
+  auto root = kept_.find(0);
+  if (root != kept_.end())
+    overlap(0, *root->second, layout_.RootOffset(), 0, root->second->Count() * kDirEntryBytes);
+  uint32_t cb = layout_.ClusterBytes();
+  auto it = keptClusters_.lower_bound(offset >= cb ? offset - cb + 1 : 0);
+  for (; it != keptClusters_.end() && it->first < end; ++it) {
+    FatDir& dir = *kept_.at(it->second.dir);
+    overlap(it->second.dir, dir, it->first, it->second.index * cb, cb);
   }
+}
+
+void FatVolume::Keep(uint32_t cluster, const std::shared_ptr<FatDir>& dir) {
+  kept_[cluster] = dir;
+  for (size_t i = 0; i < dir->clusters().size(); ++i)
+    keptClusters_.emplace(dir->blockOffsets()[i], KeptCluster{cluster, i});
+}
+
+void FatVolume::Forget(uint32_t cluster) {
+  auto kept = kept_.find(cluster);
+  if (kept == kept_.end()) return;
+  for (uint64_t offset : kept->second->blockOffsets()) {
+    auto [from, to] = keptClusters_.equal_range(offset);
+    while (from != to) from = from->second.dir == cluster ? keptClusters_.erase(from) : ++from;
+  }
+  kept_.erase(kept);
+}
+
+void FatVolume::SetFat(uint32_t cluster, uint16_t value, const FatDir* grown) {
+  if (!keptClusters_.empty() && cluster >= 2 && cluster <= layout_.LastCluster()) {
+    std::vector<uint32_t> stale;
+    auto [from, to] = keptClusters_.equal_range(layout_.ClusterOffset(cluster));
+    for (auto it = from; it != to; ++it)
+      if (kept_.at(it->second.dir).get() != grown) stale.push_back(it->second.dir);
+    for (uint32_t dir : stale) Forget(dir);
+  }
+  fat_.Set(cluster, value);
 }
 
 Status FatVolume::FlushFat() {
@@ -186,84 +202,79 @@ Status FatVolume::WriteData(const std::vector<uint32_t>& chain, uint64_t pos, co
   return Status::Ok();
 }
 
-void FatVolume::Grow(std::vector<uint32_t>* chain, size_t want) {
-  ForgetCachedChain();
+void FatVolume::Grow(std::vector<uint32_t>* chain, size_t want) { GrowChain(chain, want, nullptr); }
+
+void FatVolume::GrowChain(std::vector<uint32_t>* chain, size_t want, const FatDir* grown) {
   while (chain->size() < want) {
     uint32_t c = fat_.FirstFree();
     if (c == 0) return;
-    fat_.Set(c, fat_.EndMark());
-    if (!chain->empty()) fat_.Set(chain->back(), uint16_t(c));
+    SetFat(c, fat_.EndMark(), grown);
+    if (!chain->empty()) SetFat(chain->back(), uint16_t(c), grown);
     chain->push_back(c);
   }
 }
 
 void FatVolume::Cut(std::vector<uint32_t>* chain, size_t keep) {
-  ForgetCachedChain();
   if (keep >= chain->size()) return;
-  for (size_t i = keep; i < chain->size(); ++i) fat_.Set((*chain)[i], kFatFree);
-  if (keep > 0) fat_.Set((*chain)[keep - 1], fat_.EndMark());
+  for (size_t i = keep; i < chain->size(); ++i) SetFat((*chain)[i], kFatFree, nullptr);
+  if (keep > 0) SetFat((*chain)[keep - 1], fat_.EndMark(), nullptr);
   chain->resize(keep);
 }
 
-Status FatVolume::LoadDir(DirRef dir, DirSlots* out) {
-  if (cached_ && cachedDir_.cluster == dir.cluster) {
-    *out = *cached_;
+Status FatVolume::LoadDir(DirRef ref, std::shared_ptr<FatDir>* out) {
+  auto kept = kept_.find(ref.cluster);
+  if (kept != kept_.end()) {
+    *out = kept->second;
     return Status::Ok();
   }
-  Status st = ReadDir(dir, out);
-  // Only a directory read whole is kept: a broken one fails again at every look.
-  if (st.ok() && out->tail.ok()) {
-    cachedDir_ = dir;
-    cached_ = *out;
-  }
+  Status st = ReadDir(ref, out);
+  if (st.ok() && (*out)->tail().ok()) Keep(ref.cluster, *out);
   return st;
 }
 
-Status FatVolume::ReadDir(DirRef dir, DirSlots* out) {
-  *out = DirSlots();
-  if (dir.cluster == 0) {
-    out->blockBytes = uint32_t(layout_.rootEntries) * kDirEntryBytes;
-    out->blockOffsets.push_back(layout_.RootOffset());
-    out->bytes.resize(out->blockBytes);
-    return Read(layout_.RootOffset(), out->bytes.data(), out->bytes.size());
+Status FatVolume::ReadDir(DirRef ref, std::shared_ptr<FatDir>* out) {
+  if (ref.cluster == 0) {
+    uint32_t rootBytes = uint32_t(layout_.rootEntries) * kDirEntryBytes;
+    std::vector<uint8_t> bytes(rootBytes);
+    Status st = Read(layout_.RootOffset(), bytes.data(), bytes.size());
+    *out = std::make_shared<FatDir>(std::move(bytes), std::vector<uint64_t>{layout_.RootOffset()},
+                                    std::vector<uint32_t>{}, rootBytes, Status::Ok());
+    return st;
   }
   uint32_t cb = layout_.ClusterBytes();
-  Chain chain = ReadChain(fat_, dir.cluster);
-  out->blockBytes = cb;
-  out->tail = chain.end;
-  out->bytes.resize(chain.clusters.size() * size_t(cb));
-  for (size_t i = 0; i < chain.clusters.size(); ++i)
-    out->blockOffsets.push_back(layout_.ClusterOffset(chain.clusters[i]));
+  Chain chain = ReadChain(fat_, ref.cluster);
+  Status tail = chain.end;
+  std::vector<uint64_t> offsets;
+  for (uint32_t c : chain.clusters) offsets.push_back(layout_.ClusterOffset(c));
+  std::vector<uint8_t> bytes(chain.clusters.size() * size_t(cb));
   for (size_t i = 0; i < chain.clusters.size();) {
     size_t end = RunEnd(chain.clusters, i, UINT64_MAX, cb, cb);
-    Status st = Read(out->blockOffsets[i], out->bytes.data() + i * cb, (end - i) * cb);
+    Status st = Read(offsets[i], bytes.data() + i * cb, (end - i) * cb);
     if (!st.ok()) {
       // Keep what was read; a search that gets this far meets the error.
-      out->bytes.resize(i * size_t(cb));
-      out->blockOffsets.resize(i);
-      out->tail = st;
+      bytes.resize(i * size_t(cb));
+      offsets.resize(i);
+      chain.clusters.resize(i);
+      tail = st;
       break;
     }
     i = end;
   }
+  *out = std::make_shared<FatDir>(std::move(bytes), std::move(offsets), std::move(chain.clusters),
+                                  cb, tail);
   return Status::Ok();
 }
 
-Status FatVolume::FreeSlot(DirRef dir, DirSlots* slots, size_t* slot) {
-  for (size_t i = 0; i < slots->Count(); ++i) {
-    RawDirEntry e = slots->Entry(i);
-    if (e.IsEnd() || e.IsDeleted()) {
-      *slot = i;
-      return Status::Ok();
-    }
-  }
-  if (!slots->tail.ok()) return slots->tail;
+Status FatVolume::FreeSlot(DirRef ref, FatDir* dir, size_t* slot) {
+  *slot = dir->FirstFree();
+  if (*slot < dir->Count()) return Status::Ok();
+  if (!dir->tail().ok()) return dir->tail();
   // DOS cannot grow the root; "access denied" is its answer to a full one.
-  if (dir.cluster == 0) return Status::Fail(DosError::kAccessDenied);
-  Chain chain = ReadChain(fat_, dir.cluster);
+  if (ref.cluster == 0) return Status::Fail(DosError::kAccessDenied);
+  Chain chain = ReadChain(fat_, ref.cluster);
   if (!chain.end.ok()) return chain.end;
   size_t before = chain.clusters.size();
-  Grow(&chain.clusters, before + 1);
+  GrowChain(&chain.clusters, before + 1, dir);
   if (chain.clusters.size() == before) return Status::Fail(DosError::kAccessDenied);
   uint32_t cb = layout_.ClusterBytes();
   // An unused directory cluster must read as zeros: 00h marks the end.
@@ -273,64 +284,62 @@ Status FatVolume::FreeSlot(DirRef dir, DirSlots* slots, size_t* slot) {
     Cut(&chain.clusters, before);
     return st;
   }
-  *slot = slots->Count();
-  slots->bytes.resize(slots->bytes.size() + cb, 0);
-  slots->blockOffsets.push_back(layout_.ClusterOffset(chain.clusters.back()));
+  uint32_t added = chain.clusters.back();
+  dir->Append(layout_.ClusterOffset(added), added);
+  auto kept = kept_.find(ref.cluster);
+  if (kept != kept_.end() && kept->second.get() == dir)
+    keptClusters_.emplace(layout_.ClusterOffset(added),
+                          KeptCluster{ref.cluster, dir->clusters().size() - 1});
+  *slot = dir->FirstFree();
   return Status::Ok();
 }
 
-Status FatVolume::WriteSlot(DirSlots* slots, size_t slot, const RawDirEntry& e) {
-  uint8_t raw[kDirEntryBytes];
-  std::memcpy(raw, slots->Raw(slot), kDirEntryBytes);
+Status FatVolume::WriteSlot(FatDir* dir, size_t slot, const RawDirEntry& e, bool fresh) {
+  uint8_t raw[kDirEntryBytes] = {};
+  if (!fresh) std::memcpy(raw, dir->Raw(slot), kDirEntryBytes);
   e.Encode(raw);
-  Status st = Write(slots->Offset(slot), raw, kDirEntryBytes);
-  if (st.ok()) std::memcpy(slots->bytes.data() + slot * kDirEntryBytes, raw, kDirEntryBytes);
+  Status st = Write(dir->Offset(slot), raw, kDirEntryBytes);
+  // A kept directory has the bytes already; one read for this call only takes them here.
+  if (st.ok()) dir->Patch(slot * kDirEntryBytes, raw, kDirEntryBytes);
   return st;
 }
 
-Status FatVolume::Find(DirRef dir, const std::string& name, DirSlots* slots, size_t* slot) {
-  Status st = LoadDir(dir, slots);
+Status FatVolume::Find(DirRef ref, const std::string& name, std::shared_ptr<FatDir>* dir,
+                       size_t* slot) {
+  Status st = LoadDir(ref, dir);
   if (!st.ok()) return st;
-  // An entry whose visible name is this one has these FCB bytes (leading 05h
-  // for E5h, any case): only those few get the full test.
-  FcbChars want = ToFcbChars(name);
-  for (size_t i = 0; i < slots->Count(); ++i) {
-    const uint8_t* raw = slots->Raw(i);
-    if (raw[0] == 0x00) return Status::Fail(DosError::kFileNotFound);
-    if (!SameFcbName(raw, want)) continue;
-    if (VisibleName(slots->Entry(i)) == name) {
-      *slot = i;
-      return Status::Ok();
-    }
-  }
-  if (!slots->tail.ok()) return slots->tail;
+  *slot = (*dir)->Lookup(name);
+  if (*slot != FatDir::kNone) return Status::Ok();
+  // A search that finds no end mark runs into the damage past the sound part.
+  if (!(*dir)->HasEndMark() && !(*dir)->tail().ok()) return (*dir)->tail();
   return Status::Fail(DosError::kFileNotFound);
 }
 
 Status FatVolume::ResolveDir(const DosPath& path, size_t count, DirRef* out) {
-  DirRef dir;
+  DirRef ref;
   for (size_t i = 0; i < count && i < path.size(); ++i) {
-    DirSlots slots;
+    std::shared_ptr<FatDir> dir;
     size_t slot = 0;
-    Status st = Find(dir, path[i], &slots, &slot);
+    Status st = Find(ref, path[i], &dir, &slot);
     if (st.error == DosError::kFileNotFound) return Status::Fail(DosError::kPathNotFound);
     if (!st.ok()) return st;
-    RawDirEntry e = slots.Entry(slot);
+    RawDirEntry e = dir->Entry(slot);
     if (!(e.attr & kAttrDirectory)) return Status::Fail(DosError::kPathNotFound);
     // Cluster 0 stands for the root only in "..": a subdirectory has one of its own.
     if (e.cluster == 0) return Status::Hard(Critical::kGeneralFailure);
-    dir.cluster = e.cluster;
+    ref.cluster = e.cluster;
   }
-  *out = dir;
+  *out = ref;
   return Status::Ok();
 }
 
-Status FatVolume::FindLabel(DirSlots* root, size_t* slot) {
+Status FatVolume::FindLabel(std::shared_ptr<FatDir>* root, size_t* slot) {
   Status st = LoadDir(DirRef(), root);
   if (!st.ok()) return st;
-  *slot = root->Count();
-  for (size_t i = 0; i < root->Count(); ++i) {
-    RawDirEntry e = root->Entry(i);
+  const FatDir& dir = **root;
+  *slot = dir.Count();
+  for (size_t i = 0; i < dir.Count(); ++i) {
+    RawDirEntry e = dir.Entry(i);
     if (e.IsEnd()) break;
     if (!e.IsDeleted() && e.IsLabel()) {
       *slot = i;

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "machine/clock.h"
+#include "machine/media/fat_dir.h"
 #include "machine/media/fat_layout.h"
 #include "machine/media/medium.h"
 #include "machine/media/sector_device.h"
@@ -18,26 +20,6 @@ namespace machine {
 struct DirRef {
   uint32_t cluster = 0;
 };
-
-// The entries of one directory as read from the disk, with where each lives.
-// A subdirectory whose chain breaks holds the sound part, and tail says what
-// a search that runs past it meets.
-struct DirSlots {
-  std::vector<uint8_t> bytes;
-  std::vector<uint64_t> blockOffsets;  // the root region, or each cluster
-  uint32_t blockBytes = 0;
-  Status tail;
-
-  size_t Count() const { return bytes.size() / kDirEntryBytes; }
-  uint64_t Offset(size_t slot) const;
-  RawDirEntry Entry(size_t slot) const { return RawDirEntry::Decode(Raw(slot)); }
-  const uint8_t* Raw(size_t slot) const { return bytes.data() + slot * kDirEntryBytes; }
-};
-
-// The DOS name of an entry a directory search can return ("NAME.EXT", upper
-// case), or "" for the end mark, deleted and long-name entries, labels, "."
-// and "..", and names DOS could not have written.
-std::string VisibleName(const RawDirEntry& e);
 
 // A FAT12 or FAT16 file system on a sector device: the FAT kept in memory, every
 // change written through at once. Writes keep to the image's sectors.
@@ -51,7 +33,7 @@ class FatVolume {
   // volume's medium joins a run.
   const MachineClock& clock() const { return *clock_; }
   void SetClock(std::shared_ptr<const MachineClock> clock) { clock_ = std::move(clock); }
-  FatTable& fat() { return fat_; }
+  const FatTable& fat() const { return fat_; }
   const std::string& describe() const { return describe_; }
   bool WriteProtected() const { return device_->WriteProtected(); }
 
@@ -70,42 +52,56 @@ class FatVolume {
   void Grow(std::vector<uint32_t>* chain, size_t want);
   void Cut(std::vector<uint32_t>* chain, size_t keep);
 
-  Status LoadDir(DirRef dir, DirSlots* out);
+  // A directory read whole is kept while the volume is mounted, every write
+  // over it and its index going into it too: later looks read nothing. One
+  // whose chain breaks is read again at every look, as its damage may be met.
+  Status LoadDir(DirRef ref, std::shared_ptr<FatDir>* out);
   // The first deleted or unused slot; a full subdirectory gets one more
   // (zeroed) cluster, a full root refuses with "access denied".
-  Status FreeSlot(DirRef dir, DirSlots* slots, size_t* slot);
-  Status WriteSlot(DirSlots* slots, size_t slot, const RawDirEntry& e);
+  Status FreeSlot(DirRef ref, FatDir* dir, size_t* slot);
+  // Writes e over the slot's entry; fresh: over zeros, so that nothing of a
+  // deleted entry survives in the fields e does not set.
+  Status WriteSlot(FatDir* dir, size_t slot, const RawDirEntry& e, bool fresh = false);
   // The entry of that DOS name, skipping labels and long-name entries;
   // kFileNotFound when the directory has none.
-  Status Find(DirRef dir, const std::string& name, DirSlots* slots, size_t* slot);
+  Status Find(DirRef ref, const std::string& name, std::shared_ptr<FatDir>* dir, size_t* slot);
   // The directory the first count elements of path name.
   Status ResolveDir(const DosPath& path, size_t count, DirRef* out);
   // The root's label entry; *slot is Count() when there is none.
-  Status FindLabel(DirSlots* root, size_t* slot);
+  Status FindLabel(std::shared_ptr<FatDir>* root, size_t* slot);
   // Keeps the boot sector's label field (when it has one) in step.
   Status WriteBootLabel(const std::string& label11);
 
  private:
   FatVolume(std::unique_ptr<SectorDevice> device, const FatLayout& layout, FatTable fat,
             std::string describe);
-  Status ReadDir(DirRef dir, DirSlots* out);
-  void KeepCachedDirAsWritten(uint64_t offset, const uint8_t* src, size_t len);
-  // A changed chain may be the kept subdirectory's; the root has none.
-  void ForgetCachedChain() {
-    if (cachedDir_.cluster != 0) cached_.reset();
-  }
+  Status ReadDir(DirRef ref, std::shared_ptr<FatDir>* out);
+  void Keep(uint32_t cluster, const std::shared_ptr<FatDir>& dir);
+  void Forget(uint32_t cluster);
+  // Calls fn(first cluster, directory, byte of it, byte of the range, length)
+  // for each piece of a kept directory inside the range: a write puts its
+  // bytes there, a failed one makes the directory be read again.
+  template <class Fn>
+  void ForKeptBytes(uint64_t offset, size_t len, const Fn& fn);
+  // The FAT entry of a cluster changes: a kept subdirectory whose chain holds
+  // it (but grown, which the caller keeps in step) reads differently now.
+  void SetFat(uint32_t cluster, uint16_t value, const FatDir* grown);
+  void GrowChain(std::vector<uint32_t>* chain, size_t want, const FatDir* grown);
 
   std::unique_ptr<SectorDevice> device_;
   std::shared_ptr<const MachineClock> clock_{std::shared_ptr<const MachineClock>(), &HostClock()};
   FatLayout layout_;
   FatTable fat_;
   std::string describe_;
-  // The directory last read whole, kept as the FAT in memory is: writes over
-  // it go into it too, and a changed chain (or a failed write) drops it. A
-  // DOS call that looks a name up twice, or a run of opens and creates in one
-  // directory, reads it once.
-  DirRef cachedDir_;
-  std::optional<DirSlots> cached_;
+  // Every directory read whole, by its first cluster, and where the clusters
+  // of the subdirectories among them lie, so that a write finds what it
+  // changes. Clusters two damaged directories share appear once for each.
+  std::unordered_map<uint32_t, std::shared_ptr<FatDir>> kept_;
+  struct KeptCluster {
+    uint32_t dir;
+    size_t index;
+  };
+  std::multimap<uint64_t, KeptCluster> keptClusters_;
 };
 
 }  // namespace machine

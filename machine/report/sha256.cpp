@@ -7,8 +7,16 @@
 #include <cstring>
 #include <vector>
 
+#include "machine/report/crypto_library.h"
+#include "machine/text.h"
+
 namespace machine {
 namespace {
+
+constexpr size_t kDigestBytes = 32;
+// Large reads: a 1 GiB image is hashed in a thousand calls, not sixteen thousand.
+constexpr size_t kFileBlock = 1 << 20;
+constexpr char kHex[] = "0123456789abcdef";
 
 constexpr uint32_t kRound[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
@@ -24,9 +32,24 @@ uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
 }  // namespace
 
-Sha256::Sha256()
+Sha256::Sha256(Code code)
     : h_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {
+  std::string why;
+  const CryptoLibrary* lib = code == Code::kFastest ? LoadCryptoLibrary(&why) : nullptr;
+  if (!lib) return;
+  ctx_ = lib->EVP_MD_CTX_new();
+  if (ctx_ && lib->EVP_DigestInit_ex(ctx_, lib->sha256, nullptr) == 1) {
+    lib_ = lib;
+    return;
+  }
+  lib->EVP_MD_CTX_free(ctx_);
+  ctx_ = nullptr;
+}
+
+Sha256::~Sha256() {
+  if (ctx_) lib_->EVP_MD_CTX_free(ctx_);
+}
 
 void Sha256::Block(const uint8_t* p) {
   uint32_t w[64];
@@ -63,6 +86,10 @@ void Sha256::Block(const uint8_t* p) {
 }
 
 void Sha256::Update(const uint8_t* data, size_t len) {
+  if (ctx_) {
+    if (!failed_ && len > 0 && lib_->EVP_DigestUpdate(ctx_, data, len) != 1) failed_ = true;
+    return;
+  }
   length_ += len;
   if (buffered_ > 0) {
     size_t n = std::min(len, sizeof buffer_ - buffered_);
@@ -80,13 +107,23 @@ void Sha256::Update(const uint8_t* data, size_t len) {
 }
 
 std::string Sha256::HexDigest() {
+  std::string out;
+  if (ctx_) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (failed_ || lib_->EVP_DigestFinal_ex(ctx_, digest, &len) != 1 || len != kDigestBytes)
+      return out;
+    for (unsigned int i = 0; i < len; ++i) {
+      out += kHex[digest[i] >> 4];
+      out += kHex[digest[i] & 15];
+    }
+    return out;
+  }
   uint64_t bits = length_ * 8;
   uint8_t pad[72] = {0x80};
   size_t padLen = (buffered_ < 56 ? 56 : 120) - buffered_;
   for (int i = 0; i < 8; ++i) pad[padLen + i] = uint8_t(bits >> (56 - 8 * i));
   Update(pad, padLen + 8);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
   for (uint32_t v : h_)
     for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 15];
   return out;
@@ -101,11 +138,11 @@ std::string Sha256Hex(std::string_view bytes) {
 std::string Sha256OfFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   Sha256 s;
-  std::vector<uint8_t> buf(1 << 16);
+  std::vector<uint8_t> buf(kFileBlock);
   for (;;) {
-    ssize_t n = ::read(fd, buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = RetryInterrupted([&] { return ::read(fd, buf.data(), buf.size()); });
     if (n < 0) {
       ::close(fd);
       return {};

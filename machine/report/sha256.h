@@ -6,21 +6,38 @@
 #include <string>
 #include <string_view>
 
+struct evp_md_ctx_st;
+
 namespace machine {
 
-// SHA-256 (FIPS 180-4), fed in pieces.
+struct CryptoLibrary;
+
+// SHA-256 (FIPS 180-4), fed in pieces. libcrypto's code does the work when
+// the library loads: it hashes at the processor's speed, several times this
+// file's own code, which is kept for a host without it.
 class Sha256 {
  public:
-  Sha256();
+  enum class Code { kFastest, kOwn };
+  explicit Sha256(Code code = Code::kFastest);
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+
   void Update(const uint8_t* data, size_t len);
   void Update(std::string_view bytes) {
     Update(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
-  // The digest as 64 lower-case hex digits; the object is spent afterwards.
+  // The digest as 64 lower-case hex digits, or "" when libcrypto failed
+  // part-way; the object is spent afterwards.
   std::string HexDigest();
+  bool ByLibrary() const { return ctx_ != nullptr; }
 
  private:
   void Block(const uint8_t* p);
+
+  const CryptoLibrary* lib_ = nullptr;
+  evp_md_ctx_st* ctx_ = nullptr;
+  bool failed_ = false;
 
   std::array<uint32_t, 8> h_;
   uint8_t buffer_[64] = {};
@@ -29,7 +46,8 @@ class Sha256 {
 };
 
 std::string Sha256Hex(std::string_view bytes);
-// The hash of a host file's contents; empty when it cannot be read.
+// The hash of a host file's contents, read in large blocks; empty when it
+// cannot be read.
 std::string Sha256OfFile(const std::string& path);
 
 }  // namespace machine

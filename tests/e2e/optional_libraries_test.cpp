@@ -1,14 +1,18 @@
 // curses, libarchive, libpng, FreeType, giflib and zlib are loaded only by runs that need
 // them: a run without them starts, and one that needs a missing one is
-// refused, naming the package that brings it.
+// refused, naming the package that brings it. Without libcrypto a report
+// hashes with the program's own code.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "e2e/demo_screens.h"
 #include "e2e/e2e_support.h"
+#include "machine/media/fat_layout.h"
+#include "machine/report/sha256.h"
 #include "support/image_files.h"
 #include "support/tmux_session.h"
 
@@ -94,6 +98,27 @@ TEST_F(OptionalLibraries, ARunThatNeedsNoneStartsWithoutThem) {
       << messages;
   unsetenv("LD_LIBRARY_PATH");
   EXPECT_EQ(e2e::ScreensIn(work_.str() + "/s").size(), 3u);
+}
+
+TEST_F(OptionalLibraries, AReportWithoutLibcryptoGivesTheSameHashes) {
+  std::vector<uint8_t> image = machine::FormatImage(*machine::FindFloppyFormat("720K"), 7);
+  std::string bytes(image.begin(), image.end());
+  e2e::WriteFile(work_.str(), "b.img", bytes, 631152000);
+  std::string path = work_.str() + "/b.img", report = work_.str() + "/report.json";
+  setenv("LD_LIBRARY_PATH", BrokenLibraries(work_, {"libcrypto.so.3"}).c_str(), 1);
+  std::string messages;
+  EXPECT_EQ(Run({"-B", path, "--report", report}, e2e::kThreeScreens, &messages), 75) << messages;
+  unsetenv("LD_LIBRARY_PATH");
+  nlohmann::json json = nlohmann::json::parse(e2e::ReadFile(report), nullptr, false);
+  ASSERT_TRUE(json.contains("media")) << e2e::ReadFile(report);
+  int hashed = 0;
+  for (const nlohmann::json& m : json["media"]) {
+    if (m["path"] != path) continue;
+    EXPECT_EQ(m["sha256_before"], machine::Sha256Hex(bytes));
+    EXPECT_EQ(m["sha256_after"], machine::Sha256Hex(bytes));
+    ++hashed;
+  }
+  EXPECT_EQ(hashed, 1);
 }
 
 }  // namespace

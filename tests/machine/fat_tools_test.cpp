@@ -252,6 +252,36 @@ TEST(FatTools, ImagesWrittenHerePassFsckAndShowInMtools) {
   }
 }
 
+// A directory of thousands of entries, grown cluster by cluster while its
+// entries are looked up and added through the kept index, is what the tools
+// read: a clean check, every name listed, each file's own bytes.
+TEST(FatTools, ALargeDirectoryWrittenHereShowsWholeInMtools) {
+  REQUIRE_TOOLS();
+  TempDir dir;
+  std::string path = dir.str() + "/big.img";
+  Must("mkfs.fat -C -F 16 -s 2 " + Q(path) + " 16384 >/dev/null");
+  std::string error;
+  constexpr int kFiles = 3000;
+  {
+    std::shared_ptr<Medium> m = machine::OpenFatImage(path, false, &error);
+    ASSERT_NE(m, nullptr) << error;
+    ASSERT_TRUE(m->MakeDir({"MANY"}).ok());
+    for (int i = 0; i < kFiles; ++i) {
+      std::string name = "F" + std::to_string(i) + ".DAT";
+      ASSERT_EQ(fat_test::WriteFile(*m, {"MANY", name}, name), name.size()) << name;
+    }
+  }
+  ExpectClean(path);
+  std::string img = Q(path), out;
+  ASSERT_EQ(RunTool("mdir -b -i " + img + " ::MANY", &out), 0) << out;
+  EXPECT_EQ(Lines(out).size(), size_t(kFiles)) << out.substr(0, 500);
+  for (int i : {0, 1234, kFiles - 1}) {
+    std::string name = "F" + std::to_string(i) + ".DAT";
+    ASSERT_EQ(RunTool("mtype -i " + img + " ::MANY/" + name, &out), 0) << out;
+    EXPECT_EQ(out, name);
+  }
+}
+
 // What the checker may find after a crash: lost clusters, a chain longer
 // than its file, FAT copies half updated, a label not yet copied to the boot
 // sector. Never a file owning free or shared clusters.

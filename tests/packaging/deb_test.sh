@@ -30,6 +30,7 @@ for package in libncursesw6 libarchive13 libpng16-16 libfreetype6; do
   grep -qE "^ Depends: .*\b$package\b" <<<"$info" || fail "Depends lacks $package"
 done
 grep -qE '^ (Depends|Recommends): .*xfonts-terminus-dos' <<<"$info" || fail "no font package"
+grep -qE '^ (Depends|Recommends): .*\blibssl3\b' <<<"$info" || fail "no libcrypto package"
 grep -qE '^ Maintainer: .+<.+@.+>' <<<"$info" || fail "no maintainer address"
 grep -qE '^ Description: .+' <<<"$info" || fail "no synopsis"
 [ "$(sed -n '/^ Description:/,/^ [A-Z][a-z-]*:/p' <<<"$info" | wc -l)" -gt 3 ] ||
