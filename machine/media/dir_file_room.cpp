@@ -1,12 +1,12 @@
 // How a directory medium's file makes sure the host has room for the data it
 // holds back: host blocks reserved ahead, or a budget of the host's free space.
 #include <fcntl.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include "machine/host/space.h"
 #include "machine/media/dir_file.h"
 
 namespace machine {
@@ -48,9 +48,9 @@ void DirFile::Unreserve() {
 
 bool DirFile::UnreservedRoom(uint64_t bytes) {
   if (!budget.known || budget.dev != state_->dev || budget.left < bytes) {
-    struct statvfs vfs {};
-    if (::fstatvfs(fd_.get(), &vfs) != 0) return false;
-    uint64_t room = uint64_t(vfs.f_bavail) * vfs.f_frsize;
+    host::HostSpace space;
+    if (host::SpaceOf(fd_.get(), &space) != 0) return false;
+    uint64_t room = space.availableBytes;
     budget = {true, state_->dev, room > kSpareRoom ? room - kSpareRoom : 0};
     if (budget.left < bytes) return false;
   }
@@ -70,12 +70,12 @@ bool DirFile::Cover(uint64_t end) {
     for (uint64_t upTo : {AlignUp(end + ahead, kReserveBytes), AlignUp(end, kReserveBytes)}) {
       // A step refused part-way may still hold blocks a direct write needs.
       reservedMax_ = std::max(reservedMax_, upTo);
-      if (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, off_t(reservedEnd_),
-                      off_t(upTo - reservedEnd_)) == 0) {
+      int err = host::Reserve(fd_.get(), true, reservedEnd_, upTo - reservedEnd_);
+      if (err == 0) {
         reservedEnd_ = upTo;
         return true;
       }
-      if (errno != ENOSPC && errno != EDQUOT && errno != EINTR) {
+      if (err != ENOSPC && err != EDQUOT) {
         canReserve_ = false;
         break;
       }
