@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,11 @@ class CellFont {
   static std::shared_ptr<const CellFont> Default(std::string* error);
   // A font file; null with *error when it is not an 8 x 16 bitmap font.
   static std::shared_ptr<const CellFont> Load(const std::string& path, std::string* error);
+
+  // A font from a table of 256 glyphs of kHeight rows, in the order and form
+  // Glyph gives them (the web build's pictures come from such a table); null
+  // when the table is not that size.
+  static std::shared_ptr<const CellFont> FromTable(const uint8_t* table, size_t size);
 
   // 16 rows of the glyph of a code page 437 byte, bit 7 the leftmost pixel.
   const uint8_t* Glyph(uint8_t cp437) const { return glyphs_[cp437]; }

@@ -2,13 +2,12 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "machine/exit_status.h"
 #include "machine/frontend/key_script_file.h"
 #include "machine/frontend/screen_file.h"
+#include "machine/host/local_time.h"
 #include "machine/machine.h"
 #include "machine/report/run_log.h"
 #include "machine/text.h"
@@ -144,8 +143,7 @@ void ScriptPresenter::WaitForKey() {
 }
 
 void ScriptPresenter::KeyDelay() {
-  if (machine_.config.keyDelayMs > 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(machine_.config.keyDelayMs));
+  if (machine_.config.keyDelayMs > 0) host::SleepMs(machine_.config.keyDelayMs);
 }
 
 void ScriptPresenter::StopShowing() {

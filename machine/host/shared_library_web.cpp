@@ -7,9 +7,10 @@ namespace machine {
 // and the caller names what needs it.
 SharedLibrary::SharedLibrary(const char* soname, const char* package)
     : soname_(soname), package_(package) {
-  error_ = std::string(soname) + " is a host library, which the web build does not load";
+  error_ = std::string(soname_) + " (" + package_ +
+           ") is a host library, which the web build does not load";
 }
 
-void* SharedLibrary::Symbol(const char*) { return nullptr; }
+void* SharedLibrary::Symbol(const char*) { return handle_; }
 
 }  // namespace machine

@@ -196,7 +196,7 @@ bool DirFile::Hold(uint64_t pos, const uint8_t* src, uint64_t len, Status* statu
     if (heldLen_ == 0) heldPos_ = pos + done;
     uint64_t at = heldPos_ % kHeldBytes + heldLen_;
     uint64_t n = std::min(kHeldBytes - at, len - done);
-    std::memcpy(held_.get() + at, src + done, n);
+    std::memcpy(held_.get() + at, src + done, size_t(n));
     heldLen_ += n;
     done += n;
     state_->holder = this;
@@ -213,7 +213,7 @@ Status DirFile::WriteThrough(uint64_t pos, const uint8_t* src, uint64_t len, uin
   *done = 0;
   while (*done < len) {
     ssize_t n = RetryInterrupted(
-        [&] { return ::pwrite(fd_.get(), src + *done, len - *done, off_t(pos + *done)); });
+        [&] { return ::pwrite(fd_.get(), src + *done, size_t(len - *done), off_t(pos + *done)); });
     if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) break;
     if (n < 0) return HostError(errno, HostOp::kWrite);
     *done += uint64_t(n);

@@ -43,7 +43,7 @@ bool SameFcbName(const uint8_t* raw, const FcbChars& fcb) {
 
 uint64_t DirSlots::Offset(size_t slot) const {
   uint64_t byte = uint64_t(slot) * kDirEntryBytes;
-  return blockOffsets[byte / blockBytes] + byte % blockBytes;
+  return blockOffsets[size_t(byte / blockBytes)] + byte % blockBytes;
 }
 
 std::string VisibleName(const RawDirEntry& e) {
