@@ -36,6 +36,10 @@ foreach(header archive.h archive_entry.h libpng16/png.h libpng16/pngconf.h
   endif()
 endforeach()
 
+# Built for size by default (scripts/web.sh): what the page loads is most of its start.
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
+add_link_options($<$<CONFIG:MinSizeRel>:-Oz>)
+
 # The four narrowings that a 32-bit size_t brought are fixed; this keeps new ones out.
 add_compile_options(-fexceptions -Wshorten-64-to-32)
 add_link_options(-fexceptions)
