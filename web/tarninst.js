@@ -252,10 +252,29 @@
       }
     }
 
+    // Calls an export with texts as C strings. Not through ccall, which
+    // hands back a promise while the program sleeps at a key wait.
+    call(name, ...args) {
+      const mod = this.module, held = [];
+      const cArgs = args.map(a => {
+        if (typeof a !== 'string') return a;
+        const bytes = new TextEncoder().encode(a), at = mod._malloc(bytes.length + 1);
+        mod.HEAPU8.set(bytes, at);
+        mod.HEAPU8[at + bytes.length] = 0;
+        held.push(at);
+        return at;
+      });
+      try {
+        return mod['_' + name](...cArgs);
+      } finally {
+        held.forEach(at => mod._free(at));
+      }
+    }
+
     // Key script key names ("Enter", "Alt-H", "\"C:\\TARN3\"", Ctrl-Break).
     type(keys) {
       const mod = this.module;
-      const at = mod.ccall('tarn_web_parse_keys', 'number', ['string'], [keys]);
+      const at = this.call('tarn_web_parse_keys', keys);
       const answer = JSON.parse(mod.UTF8ToString(at));
       mod._free(at);
       if (answer.error) throw new Error(answer.error);
@@ -266,8 +285,7 @@
     key(e) {
       if (!this.module || this.ended) return false;
       const mods = (e.ctrlKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.shiftKey ? 4 : 0) | (e.metaKey ? 8 : 0);
-      const packed = this.module.ccall('tarn_web_dom_key', 'number', ['string', 'string', 'number'],
-                                       [e.key || '', e.code || '', mods]);
+      const packed = this.call('tarn_web_dom_key', e.key || '', e.code || '', mods);
       if (packed < 0) return false;
       this.send(packed >>> 0);
       return true;
@@ -276,7 +294,7 @@
     // Text a phone's keyboard inserted, character by character.
     text_(text) {
       for (const ch of text) {
-        const key = this.module.ccall('tarn_web_char_key', 'number', ['number'], [ch.codePointAt(0)]);
+        const key = this.call('tarn_web_char_key', ch.codePointAt(0));
         if (key) this.send(pack(kKind.key, null, key));
       }
     }

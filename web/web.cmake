@@ -77,7 +77,7 @@ target_link_libraries(tarn_main PRIVATE tarn_program tarn_machine)
 set(TARN_WEB_LINK
     -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
     -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -sINVOKE_RUN=0
-    -sEXPORTED_RUNTIME_METHODS=callMain,FS,ENV,ccall,UTF8ToString,HEAPU8 -sEXPORTED_FUNCTIONS=_main,_malloc,_free)
+    -sEXPORTED_RUNTIME_METHODS=callMain,FS,ENV,UTF8ToString,HEAPU8 -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tarn_web_dom_key,_tarn_web_char_key,_tarn_web_parse_keys)
 
 # The page's module: its files in memory, loaded by web/tarninst.js.
 add_executable(tarninst_web ${CMAKE_SOURCE_DIR}/web/web_main.cpp)
