@@ -28,6 +28,12 @@ ninja -C build-asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
+# The web build: the page and tarninst-node, the whole-program tests under node,
+# the page's own tests in headless Chromium from file://.
+scripts/web.sh >/dev/null
+tests/web/node_e2e.sh
+node --test tests/web/
+
 if [ ! -f build-fuzz/CMakeCache.txt ]; then
   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTARN_FUZZ=ON >/dev/null
 fi

@@ -26,11 +26,14 @@ function mendHostFileSystem() {
   };
 }
 
+// The environment reaches the program as the native one has it (TZ,
+// SOURCE_DATE_EPOCH, NO_COLOR, TARNINST_FONT_TABLE): before its start, which
+// reads it once.
+Module['preRun'] = [function () {
+  Object.assign(ENV, process.env);
+}];
 Module['onRuntimeInitialized'] = function () {
   mendHostFileSystem();
-  // The environment reaches the program as the native one has it (TZ,
-  // SOURCE_DATE_EPOCH, NO_COLOR, TARNINST_FONT_TABLE).
-  Object.assign(ENV, process.env);
   try {
     callMain(process.argv.slice(2));
   } catch (e) {

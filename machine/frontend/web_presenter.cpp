@@ -20,6 +20,9 @@ namespace {
 // unwinds the wasm stack meanwhile and winds it up again with the answer.
 EM_ASYNC_JS(uint32_t, JsNextEvent, (), { return await Module.tarnNextEvent(); });
 
+// Under node no page gives events: a run without --keys has no keyboard there.
+EM_JS(int, JsHasPage, (), { return Module.tarnNextEvent ? 1 : 0; });
+
 }  // namespace
 
 WebPresenter::WebPresenter(Machine& machine)
@@ -28,6 +31,10 @@ WebPresenter::WebPresenter(Machine& machine)
 }
 
 std::unique_ptr<WebPresenter> WebPresenter::Make(Machine& machine, std::string* error) {
+  if (!JsHasPage()) {
+    *error = "standard input and output are not a terminal; give --keys FILE for an unattended run";
+    return nullptr;
+  }
   std::unique_ptr<WebPresenter> p(new WebPresenter(machine));
   if (!p->recorder_.Prepare(error)) return nullptr;
   return p;
