@@ -1,10 +1,9 @@
 #include "machine/clock.h"
 
-#include <sys/time.h>
-
 #include <algorithm>
 #include <cctype>
-#include <ctime>
+
+#include "machine/host/local_time.h"
 
 namespace machine {
 namespace {
@@ -37,16 +36,16 @@ bool ReadDigits(std::string_view text, size_t at, size_t count, int* out) {
   return true;
 }
 
-ClockTime FromTm(const std::tm& tm, int hundredths) {
+ClockTime FromCivil(const host::CivilTime& c, int hundredths) {
   ClockTime t;
-  t.year = tm.tm_year + 1900;
-  t.month = tm.tm_mon + 1;
-  t.day = tm.tm_mday;
-  t.hour = tm.tm_hour;
-  t.minute = tm.tm_min;
-  t.second = std::min(tm.tm_sec, 59);
+  t.year = c.year;
+  t.month = c.month;
+  t.day = c.day;
+  t.hour = c.hour;
+  t.minute = c.minute;
+  t.second = std::min(c.second, 59);
   t.hundredths = hundredths;
-  t.weekday = tm.tm_wday;
+  t.weekday = c.weekday;
   return t;
 }
 
@@ -75,22 +74,19 @@ std::optional<ClockTime> ClockFromEpoch(std::string_view text) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
     seconds = seconds * 10 + (c - '0');
   }
-  std::time_t when = std::time_t(seconds);
-  std::tm tm{};
-  if (!::gmtime_r(&when, &tm)) return std::nullopt;
-  int year = tm.tm_year + 1900;
-  if (year < kFirstYear || year > kLastYear) return std::nullopt;
-  return FromTm(tm, 0);
+  host::CivilTime utc = host::UtcFields(seconds);
+  if (utc.year < kFirstYear || utc.year > kLastYear) return std::nullopt;
+  return FromCivil(utc, 0);
 }
 
 ClockTime MachineClock::Now() const {
   if (fixed_) return *fixed_;
-  struct timeval tv {};
-  ::gettimeofday(&tv, nullptr);
-  std::time_t now = tv.tv_sec;
-  std::tm tm{};
-  ::localtime_r(&now, &tm);
-  ClockTime t = FromTm(tm, int(tv.tv_usec / 10000));
+  int64_t seconds = 0;
+  int micros = 0;
+  host::Now(&seconds, &micros);
+  host::CivilTime local;
+  if (!host::LocalFields(seconds, &local)) local = host::UtcFields(seconds);
+  ClockTime t = FromCivil(local, micros / 10000);
   t.year = std::clamp(t.year, kFirstYear, kLastYear);
   return t;
 }

@@ -1,6 +1,8 @@
 #include "machine/command_line_values.h"
 
 #include <cctype>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "machine/media/floppy_format.h"
@@ -96,11 +98,13 @@ bool ApplySetting(std::string_view setting, MediumArg* mediumArg, std::string* e
 
 bool ParseSize(std::string_view text, size_t* out) {
   if (text.empty()) return false;
-  size_t value = 0;
+  // Counted in 64 bits whatever size_t holds, so that a 32-bit build refuses
+  // what it cannot hold rather than wrapping it.
+  uint64_t value = 0;
   size_t i = 0;
   for (; i < text.size() && IsDigit(text[i]); ++i) {
-    value = value * 10 + size_t(text[i] - '0');
-    if (value > (size_t(1) << 40)) return false;
+    value = value * 10 + uint64_t(text[i] - '0');
+    if (value > (uint64_t(1) << 40)) return false;
   }
   if (i == 0) return false;
   if (i + 1 == text.size()) {
@@ -114,7 +118,8 @@ bool ParseSize(std::string_view text, size_t* out) {
   } else if (i != text.size()) {
     return false;
   }
-  *out = value;
+  if (value > std::numeric_limits<size_t>::max()) return false;
+  *out = size_t(value);
   return true;
 }
 

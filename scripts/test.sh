@@ -38,6 +38,12 @@ build-tsan/tests/e2e_tests --gtest_brief=1 \
   --gtest_filter='SmallFiles.*:TwoMachines.*:WriteFaults.*'
 unset TSAN_OPTIONS
 
+# The web build: the page and tarninst-node, the whole-program tests under node,
+# the page's own tests in headless Chromium from file://.
+scripts/web.sh >/dev/null
+tests/web/node_e2e.sh
+node --test tests/web/
+
 if [ ! -f build-fuzz/CMakeCache.txt ]; then
   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTARN_FUZZ=ON >/dev/null
 fi

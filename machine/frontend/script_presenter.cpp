@@ -2,15 +2,14 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "machine/exit_status.h"
 #include "machine/frontend/key_recorder.h"
 #include "machine/frontend/key_script_file.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/frontend/status_line.h"
+#include "machine/host/local_time.h"
 #include "machine/machine.h"
 #include "machine/report/run_log.h"
 #include "machine/run_signals.h"
@@ -162,9 +161,9 @@ void ScriptPresenter::KeyDelay() {
       std::chrono::steady_clock::now() + std::chrono::milliseconds(machine_.config.keyDelayMs);
   while (std::chrono::steady_clock::now() < until) {
     CheckEnding();
-    auto left = until - std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(
-        std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    host::SleepMs(int(std::min<int64_t>(left.count(), 20)));
   }
   CheckEnding();
 }

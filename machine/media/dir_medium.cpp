@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "machine/host/space.h"
 #include "machine/media/dir_medium_impl.h"
 #include "machine/media/dos_name.h"
 #include "machine/media/host_errors.h"
@@ -99,13 +99,15 @@ Status DirMedium::Geometry(DiskGeometry* out) {
   }
   // The host's free space counts what the writer thread still has.
   if (Status s = SettleAll(); !s.ok()) return s;
-  struct statvfs vfs {};
-  if (::fstatvfs(root_->fd(), &vfs) != 0) return HostError(errno, HostOp::kLookup);
+  host::HostSpace space;
+  if (int err = host::SpaceOf(root_->fd(), &space); err != 0)
+    return HostError(err, HostOp::kLookup);
   uint64_t clusterBytes = uint64_t(kFixedSectorsPerCluster) * kSectorBytes;
   out->mediaDescriptor = 0xF8;
   out->sectorsPerCluster = kFixedSectorsPerCluster;
-  out->totalClusters = uint32_t(std::min(kMaxClusters, vfs.f_blocks * vfs.f_frsize / clusterBytes));
-  out->freeClusters = uint32_t(std::min(kMaxClusters, vfs.f_bavail * vfs.f_frsize / clusterBytes));
+  out->totalClusters = uint32_t(std::min<uint64_t>(kMaxClusters, space.totalBytes / clusterBytes));
+  out->freeClusters =
+      uint32_t(std::min<uint64_t>(kMaxClusters, space.availableBytes / clusterBytes));
   return Status::Ok();
 }
 

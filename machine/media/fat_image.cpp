@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/clock.h"
+#include "machine/host/space.h"
 #include "machine/media/fat_layout.h"
 #include "machine/media/fat_medium.h"
 #include "machine/media/sector_device.h"
@@ -49,7 +50,7 @@ bool CreateFatImage(const std::string& path, const FloppyFormat& format, const M
   }
   // The data area is zeros: where the host can, its space is reserved, which
   // reads back as zeros, rather than written; only the system area is.
-  int err = RetryInterrupted([&] { return ::fallocate(fd, 0, 0, off_t(total)); }) == 0 ? 0 : errno;
+  int err = host::Reserve(fd, false, 0, total);
   if (err == 0) {
     std::vector<uint8_t> area = FormatFloppySystemArea(format, serial);
     err = WriteAll(fd, area.data(), area.size());

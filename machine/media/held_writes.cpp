@@ -1,12 +1,12 @@
 #include "machine/media/held_writes.h"
 
-#include <fcntl.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "machine/host/space.h"
 
 namespace machine {
 
@@ -62,7 +62,7 @@ bool HeldWrites::Hold(const std::shared_ptr<HostFile>& file, const Write& w, Sta
     if (len_ == 0) pos_ = pos + done;
     uint64_t at = pos_ % kBytes + len_;
     uint64_t n = std::min(kBytes - at, len - done);
-    std::memcpy(buffer_ + at, w.src + done, n);
+    std::memcpy(buffer_ + at, w.src + done, size_t(n));
     len_ += n;
     done += n;
     if (at + n == kBytes) {
@@ -112,9 +112,9 @@ void HeldWrites::Unreserve(const HostFile& file, uint64_t size) {
 
 bool HeldWrites::UnreservedRoom(uint64_t bytes) {
   if (!budget_.known || budget_.dev != dev_ || budget_.left < bytes) {
-    struct statvfs vfs {};
-    if (::fstatvfs(target_->fd(), &vfs) != 0) return false;
-    uint64_t room = uint64_t(vfs.f_bavail) * vfs.f_frsize;
+    host::HostSpace space;
+    if (host::SpaceOf(target_->fd(), &space) != 0) return false;
+    uint64_t room = space.availableBytes;
     budget_ = {true, dev_, room > kSpareRoom ? room - kSpareRoom : 0};
     if (budget_.left < bytes) return false;
   }
@@ -134,12 +134,12 @@ bool HeldWrites::Cover(uint64_t end) {
     for (uint64_t upTo : {AlignUp(end + ahead, kReserveBytes), AlignUp(end, kReserveBytes)}) {
       // A step refused part-way may still hold blocks a direct write needs.
       reservedMax_ = std::max(reservedMax_, upTo);
-      if (::fallocate(target_->fd(), FALLOC_FL_KEEP_SIZE, off_t(reservedEnd_),
-                      off_t(upTo - reservedEnd_)) == 0) {
+      int err = host::Reserve(target_->fd(), true, reservedEnd_, upTo - reservedEnd_);
+      if (err == 0) {
         reservedEnd_ = upTo;
         return true;
       }
-      if (errno != ENOSPC && errno != EDQUOT && errno != EINTR) {
+      if (err != ENOSPC && err != EDQUOT) {
         canReserve_ = false;
         break;
       }

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
+#include "machine/host/local_time.h"
 #include "machine/media/dos_name.h"
 #include "machine/media/host_errors.h"
 
@@ -129,47 +131,47 @@ Status OpenHostEntry(int dirFd, const HostEntry& entry, int flags, UniqueFd* out
 }
 
 void ToDosTime(const struct timespec& t, uint16_t* date, uint16_t* time) {
-  struct tm tm {};
-  time_t sec = t.tv_sec;
-  if (!::localtime_r(&sec, &tm) || tm.tm_year < 80) {
+  host::CivilTime tm;
+  if (!host::LocalFields(int64_t(t.tv_sec), &tm) || tm.year < 1980) {
     *date = (1 << 5) | 1;
     *time = 0;
     return;
   }
-  if (tm.tm_year > 80 + 127) {
+  if (tm.year > 1980 + 127) {
     *date = (127 << 9) | (12 << 5) | 31;
     *time = (23 << 11) | (59 << 5) | 29;
     return;
   }
-  *date = uint16_t(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  *date = uint16_t(((tm.year - 1980) << 9) | (tm.month << 5) | tm.day);
   // A leap second shows as second 58, DOS's last.
-  int sec2 = std::min(tm.tm_sec, 59) / 2;
-  *time = uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | sec2);
+  int sec2 = std::min(tm.second, 59) / 2;
+  *time = uint16_t((tm.hour << 11) | (tm.minute << 5) | sec2);
 }
 
-// mktime looks at the time zone file again on every call when TZ is unset;
-// localtime_r reads it once. The local time is found from the UTC reading of
-// the same fields, corrected by the offset localtime_r gives there, twice over
-// so that a change of offset in between is met.
+// The local time is found from the UTC reading of the same fields, corrected
+// by the offset in effect there, twice over so that a change of offset in
+// between is met. A host whose time_t ends in 2038 gets its last second for
+// a later date, never a date wrapped back into 1901.
 struct timespec FromDosTime(uint16_t date, uint16_t time) {
-  struct tm tm {};
-  tm.tm_year = 80 + (date >> 9);
-  tm.tm_mon = ((date >> 5) & 15) - 1;
-  tm.tm_mday = date & 31;
-  tm.tm_hour = time >> 11;
-  tm.tm_min = (time >> 5) & 63;
-  tm.tm_sec = (time & 31) * 2;
-  time_t wall = ::timegm(&tm);
-  time_t t = wall;
+  host::CivilTime tm;
+  tm.year = 1980 + (date >> 9);
+  tm.month = (date >> 5) & 15;
+  tm.day = date & 31;
+  tm.hour = time >> 11;
+  tm.minute = (time >> 5) & 63;
+  tm.second = (time & 31) * 2;
+  int64_t wall = host::UtcSeconds(tm);
+  int64_t t = wall;
   for (int i = 0; i < 3; ++i) {
-    struct tm local {};
-    if (!::localtime_r(&t, &local)) break;
-    time_t next = wall - local.tm_gmtoff;
+    int64_t offset = 0;
+    if (!host::LocalOffset(t, &offset)) break;
+    int64_t next = wall - offset;
     if (next == t) break;
     t = next;
   }
   struct timespec result {};
-  result.tv_sec = t;
+  result.tv_sec = time_t(std::clamp<int64_t>(t, std::numeric_limits<time_t>::min(),
+                                             std::numeric_limits<time_t>::max()));
   return result;
 }
 

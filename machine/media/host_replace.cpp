@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "machine/host/copy_range.h"
 #include "machine/media/host_errors.h"
 #include "machine/text.h"
 
@@ -17,7 +18,7 @@ namespace {
 int CopyBytes(const HostIo& io, int from, int to) {
   off_t in = 0, out = 0;
   for (;;) {
-    ssize_t n = ::copy_file_range(from, &in, to, &out, 1 << 30, 0);
+    ssize_t n = host::CopyFileRange(from, &in, to, &out, 1 << 30);
     if (n == 0) return 0;
     if (n > 0) continue;
     if (errno == EINTR) continue;

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <pthread.h>
-#include <sched.h>
 #include <signal.h>
 
 #include <cstddef>
 #include <thread>
 #include <utility>
+
+#include "machine/host/threads.h"
 
 namespace machine {
 
@@ -25,14 +26,6 @@ std::thread QuietThread(Args&&... args) {
   return std::thread(std::forward<Args>(args)...);
 }
 
-// The processors this process may run on, which a container or a CPU
-// affinity may keep below what the machine has; at least 1.
-inline size_t UsableCpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  int n = CPU_COUNT(&set);
-  return n > 0 ? size_t(n) : 1;
-}
+using host::UsableCpus;
 
 }  // namespace machine

@@ -27,7 +27,7 @@ Status MemoryDevice::Write(uint64_t offset, const uint8_t* src, size_t len) {
   ++writes_;
   if (writesLeft_ == 0 || len == 0) return Status::Ok();
   if (writesLeft_ > 0) --writesLeft_;
-  if (offset + len > bytes_.size()) bytes_.resize(offset + len);
+  if (offset + len > bytes_.size()) bytes_.resize(size_t(offset + len));
   std::memcpy(bytes_.data() + offset, src, len);
   return Status::Ok();
 }

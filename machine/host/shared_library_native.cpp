@@ -1,6 +1,6 @@
-#include "machine/shared_library.h"
-
 #include <dlfcn.h>
+
+#include "machine/shared_library.h"
 
 namespace machine {
 
