@@ -249,7 +249,7 @@ const Option kOptions[] = {
      "feed the keyboard from a key script instead of the terminal\n"
      "(- for standard input; a regular file of at most 16 MB)",
      OnKeys},
-    {"--screen", "FILE", "write the screen as it stands at exit", OnScreen},
+    {"--screen", "FILE", "write the screen as it stands at exit (- for standard output)", OnScreen},
     {"--screens", "DIR", "write the screen at every key wait (0001.txt, 0002.txt, ...)", OnScreens},
     {"--screen-format", "LIST",
      "formats of the --screens files, comma-separated from txt, png,\n"

@@ -12,7 +12,7 @@
 #include "machine/frontend/key_script_file.h"
 #include "machine/media/dir_file.h"
 #include "machine/media/open_medium.h"
-#include "machine/output_files.h"
+#include "machine/output_dirs.h"
 #include "machine/report/run_log.h"
 
 namespace machine {
@@ -149,8 +149,12 @@ int Run(const MachineConfig& config, int (*program)(int argc, char** argv)) {
     std::fprintf(stderr, "tarninst: %s\n", problem.c_str());
     TheRunLog().Message(problem);
   }
+  for (const std::string& failure : m->outputs.Lines()) {
+    std::fprintf(stderr, "tarninst: %s\n", failure.c_str());
+    TheRunLog().Message(failure);
+  }
   if (!internal.empty()) return kExitInternal;
-  return m->presenter->Outcome(status);
+  return m->outputs.StatusOf(m->presenter->Outcome(status));
 }
 
 }  // namespace machine

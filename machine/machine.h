@@ -13,6 +13,7 @@
 #include "machine/frontend/presenter.h"
 #include "machine/heap.h"
 #include "machine/memory.h"
+#include "machine/output_files.h"
 #include "machine/program_exit.h"
 
 namespace machine {
@@ -44,6 +45,7 @@ class Machine {
   Keyboard keyboard;
   DosKernel dos;
   DiskRequest wantedDisk;  // the disk a prompt of the installer waits for
+  OutputFailures outputs;  // the output files that could not be written
 };
 
 // The running machine; there is one at a time. Without one, a call is a

@@ -6,6 +6,7 @@
 #include "machine/frontend/pc_palette.h"
 #include "machine/frontend/png_library.h"
 #include "machine/frontend/screen_cells.h"
+#include "machine/output_files.h"
 
 namespace machine {
 
@@ -72,19 +73,25 @@ bool WriteScreenPng(const std::string& path, const Video& video, const CellFont&
     return false;
   }
   std::vector<uint8_t> px = ScreenPixels(video, font);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    *error = "cannot write the screen file " + path;
+  OutputFile out;
+  OutputResult opened = out.Open(path, "the screen file");
+  if (!opened.ok()) {
+    *error = opened.message();
     return false;
   }
+  std::FILE* f = out.Stream();
   png_structp png = api->png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? api->png_create_info_struct(png) : nullptr;
   std::vector<uint8_t> packed(kPictureWidth / 2);
-  bool good = info && Encode(*api, png, info, f, px, packed.data());
+  bool good = f && info && Encode(*api, png, info, f, px, packed.data());
   api->png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) != 0) good = false;
-  if (!good) *error = "cannot write the screen file " + path;
-  return good;
+  if (!good) {
+    *error = "cannot write the screen file " + path + ": the picture could not be made";
+    return false;
+  }
+  OutputResult written = out.Commit();
+  if (!written.ok()) *error = written.message();
+  return written.ok();
 }
 
 }  // namespace machine

@@ -7,7 +7,7 @@
 #include "machine/frontend/screen_file.h"
 #include "machine/frontend/screen_html.h"
 #include "machine/frontend/screen_png.h"
-#include "machine/output_files.h"
+#include "machine/output_dirs.h"
 
 namespace machine {
 namespace {
@@ -37,14 +37,15 @@ unsigned ScreenFormatOfPath(const std::string& path) {
   return kScreenTxt;
 }
 
-ScreenRecorder::ScreenRecorder(const MachineConfig& config)
+ScreenRecorder::ScreenRecorder(const MachineConfig& config, OutputFailures& failures)
     : screenFile_(config.screenFile),
       screensDir_(config.screensDir),
       attrs_(config.attrs),
       formats_(config.screenFormats ? config.screenFormats : unsigned(kScreenTxt)),
       unattended_(!config.keysFile.empty()),
       recordFile_(config.recordFile),
-      keyStep_(config.keyDelayMs > 0 ? config.keyDelayMs / 1000.0 : kDefaultKeyStep) {}
+      keyStep_(config.keyDelayMs > 0 ? config.keyDelayMs / 1000.0 : kDefaultKeyStep),
+      failures_(failures) {}
 
 bool ScreenRecorder::Prepare(std::string* error) {
   bool pictures = (!screensDir_.empty() && (formats_ & kScreenPng)) ||
@@ -86,8 +87,8 @@ void ScreenRecorder::AtExit(const Video& video) {
     switch (ScreenFormatOfPath(screenFile_)) {
       case kScreenPng: {
         std::string error;
-        if (!WriteScreenPng(screenFile_, video, *font_, &error) && problem_.empty())
-          problem_ = error;
+        if (!WriteScreenPng(screenFile_, video, *font_, &error))
+          failures_.Note(OutputResult::Failed(error));
         break;
       }
       case kScreenHtml:
@@ -118,7 +119,7 @@ void ScreenRecorder::AtExit(const Video& video) {
             : std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     Record(seconds, video, lastStatus_);
     cast_.Output(seconds, "\033[0m\033[?25h");
-    if (!cast_.Close() && problem_.empty()) problem_ = "cannot write the recording " + recordFile_;
+    failures_.Note(cast_.Close());
   }
 }
 
@@ -128,8 +129,8 @@ void ScreenRecorder::WriteScreens(const Video& video, int number) {
   if (formats_ & kScreenAnsi) Write(dir + Numbered(number, "ans"), ScreenAnsi(video));
   if (formats_ & kScreenPng) {
     std::string error;
-    if (!WriteScreenPng(dir + Numbered(number, "png"), video, *font_, &error) && problem_.empty())
-      problem_ = error;
+    if (!WriteScreenPng(dir + Numbered(number, "png"), video, *font_, &error))
+      failures_.Note(OutputResult::Failed(error));
   }
   if (formats_ & kScreenHtml) {
     ScreenPageLinks links;
@@ -145,8 +146,7 @@ void ScreenRecorder::WriteScreens(const Video& video, int number) {
 }
 
 void ScreenRecorder::Write(const std::string& path, const std::string& bytes) {
-  if (!WriteWholeFile(path, bytes) && problem_.empty())
-    problem_ = "cannot write the screen file " + path;
+  failures_.Note(WriteOutputFile(path, bytes, "the screen file"));
 }
 
 }  // namespace machine

@@ -10,15 +10,17 @@
 #include "machine/frontend/asciicast.h"
 #include "machine/frontend/font.h"
 #include "machine/frontend/screen_ansi.h"
+#include "machine/output_files.h"
 
 namespace machine {
 
 // The screen files of a run: --screens DIR gets one per format at every key
 // wait (and index.html with html), --screen FILE the screen at exit in the
-// format its extension names, --record FILE the asciicast recording.
+// format its extension names, --record FILE the asciicast recording. Files
+// that cannot be written go into failures.
 class ScreenRecorder {
  public:
-  explicit ScreenRecorder(const MachineConfig& config);
+  ScreenRecorder(const MachineConfig& config, OutputFailures& failures);
 
   // Makes the --screens directory, loads the font pictures need and starts
   // the recording; false with *error when one cannot be had.
@@ -29,9 +31,6 @@ class ScreenRecorder {
   void Shown(const Video& video, const std::string& status);
   // The run ends: the --screen file, the gallery, the recording's last frame.
   void AtExit(const Video& video);
-
-  // The first file that could not be written, as a message; empty when none.
-  const std::string& Problem() const { return problem_; }
 
  private:
   void WriteScreens(const Video& video, int number);
@@ -47,7 +46,7 @@ class ScreenRecorder {
   double keyStep_;  // seconds the recording of an unattended run advances per key
   std::shared_ptr<const CellFont> font_;
   int waits_ = 0;
-  std::string problem_;
+  OutputFailures& failures_;
   AsciicastWriter cast_;
   AnsiScreenUpdater castScreen_;
   std::string lastStatus_;

@@ -7,10 +7,6 @@
 
 namespace machine {
 
-// A --report path the run can write: "-", or a file (not a directory) in a
-// directory that exists. False with *error otherwise.
-bool CheckReportPath(const std::string& path, std::string* error);
-
 // The JSON report of a run (--report). Made before the run, so that it can
 // hash the image files as they were; written once the machine has gone.
 class RunReport {
@@ -18,7 +14,7 @@ class RunReport {
   explicit RunReport(const MachineConfig& config);
   // Writes the report of a run that ended with status, when one is asked
   // for; false with a message on standard error when it cannot be written.
-  bool Write(int status) const;
+  [[nodiscard]] bool Write(int status) const;
   // The report as text.
   std::string Text(int status) const;
 
