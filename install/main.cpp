@@ -4,8 +4,10 @@
 #include "install/main_sequence.h"
 #include "machine/command_line.h"
 #include "machine/exit_status.h"
+#include "machine/frontend/key_script_file.h"
 #include "machine/machine.h"
 #include "machine/output_paths.h"
+#include "machine/report/run_log.h"
 #include "machine/report/run_report.h"
 
 int main(int argc, char** argv) {
@@ -32,7 +34,14 @@ int main(int argc, char** argv) {
     return machine::kExitBadSetup;
   }
   machine::RunReport report(cl.config);
-  int status = machine::Run(cl.config, InstallerMain);
+  int status = machine::kExitBadSetup;
+  // A key script from a pipe is read whole before any medium is made.
+  if (machine::LoadKeyScript(&cl.config, &error)) {
+    status = machine::Run(cl.config, InstallerMain);
+  } else {
+    std::fprintf(stderr, "tarninst: %s\n", error.c_str());
+    machine::TheRunLog().Message(error);
+  }
   if (!report.Write(status) && status == machine::kExitComplete)
     status = machine::kExitOutputFailed;
   return status;

@@ -247,7 +247,7 @@ const Option kOptions[] = {
              "Unattended runs:"},
     {"--keys", "FILE",
      "feed the keyboard from a key script instead of the terminal\n"
-     "(- for standard input; a regular file of at most 16 MB)",
+     "(- for standard input; a file, pipe or device, at most 16 MB)",
      OnKeys},
     {"--screen", "FILE", "write the screen as it stands at exit (- for standard output)", OnScreen},
     {"--screens", "DIR", "write the screen at every key wait (0001.txt, 0002.txt, ...)", OnScreens},

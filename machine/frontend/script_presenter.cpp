@@ -35,7 +35,7 @@ ScriptPresenter::ScriptPresenter(Machine& machine, std::string name, std::vector
 std::unique_ptr<ScriptPresenter> ScriptPresenter::Make(Machine& machine, std::string* error) {
   const std::string& file = machine.config.keysFile;
   std::string text;
-  if (!ReadKeyScriptFile(file, &text, error)) return nullptr;
+  if (!KeyScriptText(machine.config, &text, error)) return nullptr;
   return FromText(machine, KeyScriptName(file), text, error);
 }
 
