@@ -174,15 +174,7 @@ bool OnKeyDelay(OptionParse& p, std::string_view v) {
 }
 
 bool OnCharset(OptionParse& p, std::string_view v) {
-  Charset& c = p.cl.config.charset;
-  if (v == "utf8")
-    c = Charset::kUtf8;
-  else if (v == "acs")
-    c = Charset::kAcs;
-  else if (v == "ascii")
-    c = Charset::kAscii;
-  else
-    return p.Fail("--charset takes utf8, acs or ascii");
+  if (!ParseCharset(v, &p.cl.config.charset)) return p.Fail("--charset takes utf8, acs or ascii");
   return true;
 }
 

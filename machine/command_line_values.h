@@ -21,6 +21,9 @@ bool ParseMedium(std::string_view text, MediumArg* mediumArg, std::string* error
 // or a hard-disk image; the floppy settings are refused.
 bool ParseFixedMedium(std::string_view text, MediumArg* mediumArg, std::string* error);
 
+// utf8, acs or ascii, in any case; "utf-8" as locales spell it.
+bool ParseCharset(std::string_view text, Charset* out);
+
 // "YYYY-MM-DD HH:MM:SS", a real date DOS can hold (1980 to 2107).
 bool IsClockText(std::string_view text);
 
