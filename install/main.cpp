@@ -5,7 +5,7 @@
 #include "machine/command_line.h"
 #include "machine/exit_status.h"
 #include "machine/machine.h"
-#include "machine/report/run_report.h"
+#include "machine/output_paths.h"
 
 int main(int argc, char** argv) {
   machine::CommandLine cl = machine::ParseCommandLine(argc, argv);
@@ -22,9 +22,12 @@ int main(int argc, char** argv) {
                  cl.error.c_str());
     return machine::kExitBadSetup;
   }
-  std::string reportError;
-  if (!machine::CheckReportPath(cl.config.reportFile, &reportError)) {
-    std::fprintf(stderr, "tarninst: %s\n", reportError.c_str());
+  // Outputs that would overwrite an input or each other are refused before
+  // anything is read or made, and so is the report itself then.
+  machine::HeldFifos fifos;
+  std::string error;
+  if (!machine::CheckOutputPaths(cl.config, &fifos, &error)) {
+    std::fprintf(stderr, "tarninst: %s\n", error.c_str());
     return machine::kExitBadSetup;
   }
   return machine::Run(cl.config, InstallerMain);

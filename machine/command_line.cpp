@@ -1,8 +1,10 @@
 #include "machine/command_line.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "machine/bios/video.h"
 #include "machine/command_line_options.h"
@@ -13,16 +15,88 @@ namespace {
 
 constexpr size_t kHelpColumn = 19;
 
-bool Matches(const Option& o, std::string_view name) {
-  if (!o.name) return false;
-  if (o.lastLetter)
-    return name.size() == 2 && name[0] == '-' && name[1] >= o.name[1] && name[1] <= o.lastLetter;
-  return name == o.name || (o.alias && name == o.alias);
+// A row of a short option: "-A", or "-C" standing for -C ... -Z.
+bool IsShort(const Option& o) { return o.name && o.name[1] != '-'; }
+
+bool MatchesShort(const Option& o, char letter) {
+  if (o.lastLetter) return letter >= o.name[1] && letter <= o.lastLetter;
+  for (const char* name : {o.name, o.alias})
+    if (name && name[1] != '-' && name[1] == letter && !name[2]) return true;
+  return false;
 }
 
-const Option* FindOption(std::string_view name) {
+const Option* FindShort(char letter) {
   for (const Option& o : OptionTable())
-    if (Matches(o, name)) return &o;
+    if (o.name && MatchesShort(o, letter)) return &o;
+  return nullptr;
+}
+
+// The steps from a to b by inserting, deleting, changing or swapping two
+// neighbouring characters, at most limit + 1.
+size_t EditDistance(std::string_view a, std::string_view b, size_t limit) {
+  if (a.size() > b.size() + limit || b.size() > a.size() + limit) return limit + 1;
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t change = d[i - 1][j - 1] + (a[i - 1] != b[j - 1]);
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The long option a mistyped one most likely meant: the nearest by a few
+// edits of its lower-case spelling, else the longest one it starts with
+// ("--screens-dir"); null when none is near.
+const char* NearestLong(std::string_view given) {
+  std::string lower(given);
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const size_t limit = lower.size() <= 6 ? 1 : 2;
+  const char* best = nullptr;
+  size_t bestDistance = limit + 1;
+  const char* longestStart = nullptr;
+  for (const Option& o : OptionTable()) {
+    if (!o.name || IsShort(o)) continue;
+    std::string_view name = o.name;
+    size_t distance = EditDistance(lower, name, limit);
+    if (distance < bestDistance) {
+      best = o.name;
+      bestDistance = distance;
+    }
+    bool starts = lower.size() > name.size() && lower.compare(0, name.size(), name) == 0;
+    if (starts && (!longestStart || name.size() > std::string_view(longestStart).size()))
+      longestStart = o.name;
+  }
+  return best ? best : longestStart;
+}
+
+// The row of a long option given in full or by an unambiguous start of its
+// name, as getopt_long takes them; null with *error otherwise.
+const Option* FindLong(std::string_view given, std::string* error) {
+  std::vector<const Option*> starts;
+  for (const Option& o : OptionTable()) {
+    if (!o.name || IsShort(o)) continue;
+    std::string_view name = o.name;
+    if (name == given) return &o;
+    if (given.size() > 2 && name.substr(0, given.size()) == given) starts.push_back(&o);
+  }
+  if (starts.size() == 1) return starts[0];
+  if (starts.size() > 1) {
+    *error = "option '" + std::string(given) + "' is ambiguous; it may be";
+    for (size_t i = 0; i < starts.size(); ++i)
+      *error += std::string(i == 0                   ? " "
+                            : i + 1 == starts.size() ? " or "
+                                                     : ", ") +
+                starts[i]->name;
+    return nullptr;
+  }
+  *error = "unknown option '" + std::string(given) + "'";
+  if (const char* meant = NearestLong(given))
+    *error += "; did you mean " + std::string(meant) + "?";
   return nullptr;
 }
 
@@ -104,24 +178,41 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, const Environmen
       cl.error = "unexpected argument '" + std::string(arg) + "' (options start with -)";
       break;
     }
-    // --name=value; a short option always takes its value from the next argument.
-    size_t equals = arg.substr(0, 2) == "--" ? arg.find('=') : std::string_view::npos;
-    p.option = arg.substr(0, equals);
-    const Option* o = FindOption(p.option);
+    if (arg[1] == '-') {
+      // --name, --name=value, or the start of a name that only one option has.
+      size_t equals = arg.find('=');
+      const Option* o = FindLong(arg.substr(0, equals), &cl.error);
+      if (!o) break;
+      p.option = o->name;
+      std::string_view value;
+      if (equals != std::string_view::npos) {
+        if (!o->argument) {
+          cl.error = std::string(p.option) + " takes no value";
+          break;
+        }
+        value = arg.substr(equals + 1);
+      } else if (o->argument && i + 1 < argc) {
+        value = argv[++i];
+      }
+      if (!o->handler(p, value)) break;
+      continue;
+    }
+    // -X, -Xvalue or -X value.
+    const Option* o = FindShort(arg[1]);
+    p.option = arg.substr(0, 2);
     if (!o) {
       cl.error = "unknown option '" + std::string(p.option) + "'";
+      char upper = char(std::toupper(static_cast<unsigned char>(arg[1])));
+      if (upper != arg[1] && FindShort(upper))
+        cl.error += "; did you mean -" + std::string(1, upper) + "?";
       break;
     }
-    std::string_view value;
-    if (equals != std::string_view::npos) {
-      if (!o->argument) {
-        cl.error = std::string(p.option) + " takes no value";
-        break;
-      }
-      value = arg.substr(equals + 1);
-    } else if (o->argument && i + 1 < argc) {
-      value = argv[++i];
+    std::string_view value = arg.substr(2);
+    if (!o->argument && !value.empty()) {
+      cl.error = std::string(p.option) + " takes no value";
+      break;
     }
+    if (o->argument && value.empty() && i + 1 < argc) value = argv[++i];
     if (!o->handler(p, value)) break;
   }
   if (!cl.error.empty() || p.stop) return cl;

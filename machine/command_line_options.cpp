@@ -208,15 +208,7 @@ bool OnKeyDelay(OptionParse& p, std::string_view v) {
 }
 
 bool OnCharset(OptionParse& p, std::string_view v) {
-  Charset& c = p.cl.config.charset;
-  if (v == "utf8")
-    c = Charset::kUtf8;
-  else if (v == "acs")
-    c = Charset::kAcs;
-  else if (v == "ascii")
-    c = Charset::kAscii;
-  else
-    return p.Fail("--charset takes utf8, acs or ascii");
+  if (!ParseCharset(v, &p.cl.config.charset)) return p.Fail("--charset takes utf8, acs or ascii");
   return true;
 }
 
@@ -281,11 +273,11 @@ const Option kOptions[] = {
              "Unattended runs:"},
     {"--keys", "FILE",
      "feed the keyboard from a key script instead of the terminal\n"
-     "(- for standard input; a regular file of at most 16 MB)",
+     "(- for standard input; a file, pipe or device, at most 16 MB)",
      OnKeys},
     {"--screen", "FILE",
      "write the screen as it stands at exit, in the format its name ends in\n"
-     "(.png, .html, .ans, .utf8.ans, else text)",
+     "(.png, .html, .ans, .utf8.ans, else text; - for standard output)",
      OnScreen},
     {"--screens", "DIR", "write the screen at every key wait (0001.txt, 0002.txt, ...)", OnScreens},
     {"--screen-format", "LIST",

@@ -173,6 +173,24 @@ bool ParsePhosphor(std::string_view text, Phosphor* out) {
   return false;
 }
 
+bool ParseCharset(std::string_view text, Charset* out) {
+  std::string name;
+  for (char c : text) name += char(std::tolower(static_cast<unsigned char>(c)));
+  if (name == "utf-8") name = "utf8";
+  struct Name {
+    std::string_view name;
+    Charset charset;
+  };
+  static constexpr Name kNames[] = {
+      {"utf8", Charset::kUtf8}, {"acs", Charset::kAcs}, {"ascii", Charset::kAscii}};
+  for (const Name& n : kNames) {
+    if (n.name != name) continue;
+    *out = n.charset;
+    return true;
+  }
+  return false;
+}
+
 bool IsClockText(std::string_view text) {
   static constexpr std::string_view kForm = "0000-00-00 00:00:00";
   if (text.size() != kForm.size()) return false;

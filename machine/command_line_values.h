@@ -23,6 +23,8 @@ bool ParseFixedMedium(std::string_view text, MediumArg* mediumArg, std::string* 
 
 // green, amber or white.
 bool ParsePhosphor(std::string_view text, Phosphor* out);
+// utf8, acs or ascii, in any case; "utf-8" as locales spell it.
+bool ParseCharset(std::string_view text, Charset* out);
 
 // "YYYY-MM-DD HH:MM:SS", a real date DOS can hold (1980 to 2107).
 bool IsClockText(std::string_view text);

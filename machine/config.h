@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +84,9 @@ struct MachineConfig {
   std::string recordFile;            // --record (asciicast v2, or an animated GIF)
   bool show = false;                 // --show
   int keyDelayMs = 0;                // --key-delay
+
+  // The key script, read before the run; null: keysFile is read as the run starts.
+  std::shared_ptr<const std::string> keysText;
 };
 
 }  // namespace machine

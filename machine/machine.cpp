@@ -14,7 +14,7 @@
 #include "machine/dos/dos_path.h"
 #include "machine/exit_status.h"
 #include "machine/frontend/key_script_file.h"
-#include "machine/output_files.h"
+#include "machine/output_dirs.h"
 #include "machine/report/run_report.h"
 #include "machine/run_signals.h"
 
@@ -164,8 +164,6 @@ std::string Prepare(Machine& m, std::vector<std::string>* screensMade) {
   const MachineConfig& config = m.config;
   std::string error;
   if (!m.SetupProblem().empty()) return m.SetupProblem();
-  // A key script that could block or never end is refused before any medium is made.
-  if (!config.keysFile.empty() && !CheckKeyScriptFile(config.keysFile, &error)) return error;
   if (!m.OpenMedia(&error)) return error;
   std::string start = config.cwd.empty() ? DirectoryOf(config.startPath) : config.cwd;
   std::string problem = StartProblem(m, start);
@@ -250,29 +248,41 @@ int RunOn(Machine& m, int (*program)(int argc, char** argv)) {
   m.presenter()->Finish(status);
   for (const std::string& p : {internal, problem})
     if (!p.empty()) Say(m, p);
+  for (const std::string& failure : m.outputs.Lines()) Say(m, failure);
   if (!internal.empty()) return kExitInternal;
-  return m.presenter()->Outcome(status);
+  return m.outputs.StatusOf(m.presenter()->Outcome(status));
 }
 
-int Run(const MachineConfig& config, int (*program)(int argc, char** argv)) {
-  run_signals::Install(!config.keysFile.empty());
+int Run(const MachineConfig& given, int (*program)(int argc, char** argv)) {
+  run_signals::Install(!given.keysFile.empty());
+  RunReport report(given);
+  // A key script from a pipe is read whole before any medium is made.
+  MachineConfig config = given;
+  std::string problem;
   int status = kExitInternal;
-  RunReport report(config);
+  bool reported = false;
   try {
-    Machine m(config, false);
-    current = &m;
-    status = RunMachine(m, program);
-    m.End();
-    if (!report.Write(m.log(), status) && status == kExitComplete) status = kExitOutputFailed;
+    if (LoadKeyScript(&config, &problem)) {
+      Machine m(config, false);
+      current = &m;
+      status = RunMachine(m, program);
+      m.End();
+      reported = report.Write(m.log(), status);
+    } else {
+      status = kExitBadSetup;
+    }
   } catch (const std::bad_alloc&) {
-    // Even the machine could not be had: the report tells the media given.
-    const std::string problem = "internal error: out of host memory";
+    problem = "internal error: out of host memory";
+    status = kExitInternal;
+  }
+  // A run that never had a machine: the report tells the media given.
+  if (!problem.empty()) {
     std::fprintf(stderr, "tarninst: %s\n", problem.c_str());
     RunLog log(config.floppies, false);
     log.Message(problem);
-    status = kExitInternal;
-    report.Write(log, status);
+    reported = report.Write(log, status);
   }
+  if (!reported && status == kExitComplete) status = kExitOutputFailed;
   run_signals::Restore();
   return status;
 }

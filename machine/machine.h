@@ -13,6 +13,7 @@
 #include "machine/frontend/presenter.h"
 #include "machine/heap.h"
 #include "machine/memory.h"
+#include "machine/output_files.h"
 #include "machine/program_exit.h"
 #include "machine/run_context.h"
 
@@ -69,6 +70,7 @@ class Machine {
   Keyboard keyboard;
   DosKernel dos;
   DiskRequest wantedDisk;  // the disk a prompt of the installer waits for
+  OutputFailures outputs;  // the output files that could not be written
 
  private:
   void CheckWrittenSizes();

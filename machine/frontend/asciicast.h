@@ -1,8 +1,9 @@
 #pragma once
 
-#include <cstdio>
 #include <ctime>
 #include <string>
+
+#include "machine/output_files.h"
 
 namespace machine {
 
@@ -11,23 +12,21 @@ namespace machine {
 class AsciicastWriter {
  public:
   AsciicastWriter() = default;
-  ~AsciicastWriter();
   AsciicastWriter(const AsciicastWriter&) = delete;
   AsciicastWriter& operator=(const AsciicastWriter&) = delete;
 
-  // Creates the file and writes the header; false with *error when it cannot.
+  // Opens the file and writes the header; false with *error when it cannot.
   bool Open(const std::string& path, int width, int height, std::time_t timestamp,
             std::string* error);
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return file_.IsOpen(); }
   // Output at seconds since the start; times never go backwards.
   void Output(double seconds, const std::string& text);
-  // Closes the file; false when a write failed.
-  bool Close();
+  // Ends the recording: the whole file is in place, or the result says why not.
+  OutputResult Close();
 
  private:
-  std::FILE* file_ = nullptr;
+  OutputFile file_;
   double last_ = 0;
-  bool failed_ = false;
 };
 
 }  // namespace machine

@@ -1,7 +1,6 @@
 #include "machine/frontend/key_recorder.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <vector>
 
 #include "machine/bios/pc_keys.h"
@@ -105,25 +104,17 @@ std::string ExpectText(const std::string& screen, const std::string& previous) {
 
 std::unique_ptr<KeyRecorder> KeyRecorder::Open(Machine& machine, const std::string& path,
                                                std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) {
-    *error = "cannot write the key script " + path + ": " + std::strerror(errno);
+  std::unique_ptr<KeyRecorder> r(new KeyRecorder(machine));
+  OutputResult opened = r->file_.Open(path, "the key script");
+  if (!opened.ok()) {
+    *error = opened.message();
     return nullptr;
   }
-  std::unique_ptr<KeyRecorder> r(new KeyRecorder(machine, f));
   r->Line("# a run of tarninst, recorded with --record-keys; replay it with --keys");
   return r;
 }
 
-KeyRecorder::~KeyRecorder() {
-  if (file_) std::fclose(file_);
-}
-
-void KeyRecorder::Line(const std::string& text) {
-  std::fputs(text.c_str(), file_);
-  std::fputc('\n', file_);
-  std::fflush(file_);
-}
+void KeyRecorder::Line(const std::string& text) { file_.Write(text + "\n"); }
 
 void KeyRecorder::Expect() {
   std::string screen = ScreenText(machine_.video, false);
@@ -168,7 +159,11 @@ void KeyRecorder::DiskChanged(char drive, DiskHow how) {
   Line(std::string("insert ") + drive + ": " + MediumName(*f, f->inDrive));
 }
 
-void KeyRecorder::Finished() { Expect(); }
+void KeyRecorder::Finished() {
+  if (!file_.IsOpen()) return;
+  Expect();
+  machine_.outputs.Note(file_.Commit());
+}
 
 RecordingPresenter::RecordingPresenter(Machine& machine, std::unique_ptr<Presenter> inner,
                                        std::unique_ptr<KeyRecorder> recorder)

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "machine/bios/keyboard.h"
 #include "machine/frontend/presenter.h"
+#include "machine/output_files.h"
 #include "machine/report/run_log.h"
 
 namespace machine {
@@ -25,27 +25,28 @@ std::string ExpectText(const std::string& screen, const std::string& previous);
 // --record-keys: the run as a key script that replays it. Each key the
 // program takes, with an expect of a line of the screen before it; insert and
 // eject for every disk change of the disk menu or Ctrl-F4; Ctrl-Break; and an
-// expect of the final screen. Every line is flushed as it is written, so a
-// killed run leaves a script up to its last key.
+// expect of the final screen. Every line reaches the host as it is written
+// (into the output's temporary file, put in place at the end), so a killed
+// run leaves a script up to its last key.
 class KeyRecorder final : public Keyboard::Listener {
  public:
   // Null with *error when the file cannot be written.
   static std::unique_ptr<KeyRecorder> Open(Machine& machine, const std::string& path,
                                            std::string* error);
-  ~KeyRecorder() override;
 
   void KeyTaken(uint16_t key) override;
   void BreakTyped(bool atWait) override;
   void DiskChanged(char drive, DiskHow how);
+  // The last expect, and the file put in place (a failure goes to the machine's outputs).
   void Finished();
 
  private:
-  KeyRecorder(Machine& machine, std::FILE* file) : machine_(machine), file_(file) {}
+  explicit KeyRecorder(Machine& machine) : machine_(machine) {}
   void Expect();
   void Line(const std::string& text);
 
   Machine& machine_;
-  std::FILE* file_;
+  OutputFile file_;
   std::string lastScreen_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "machine/text.h"
 
@@ -16,14 +17,12 @@ std::string TooLarge(const std::string& path) {
   return "the key script " + KeyScriptName(path) + " is larger than 16 MB";
 }
 
-// Why a file of this kind cannot be a key script; empty for a regular file.
+// Why a file of this kind cannot be read as a key script; empty when it can.
 std::string KindProblem(const std::string& path, const struct stat& st) {
-  if (S_ISREG(st.st_mode)) return "";
+  if (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) return "";
   const std::string what = "the key script " + path + " is ";
   if (S_ISDIR(st.st_mode)) return what + "a directory, not a file";
-  if (S_ISFIFO(st.st_mode)) return what + "a FIFO, not a file";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return what + "a device, not a file";
-  return what + "not a regular file";
+  return what + "not a file, a pipe or a character device";
 }
 
 // Reads fd to its end, failing past the limit.
@@ -59,25 +58,40 @@ bool CheckKeyScriptFile(const std::string& path, std::string* error) {
     return false;
   }
   *error = KindProblem(path, st);
-  if (error->empty() && uint64_t(st.st_size) > kMaxKeyScriptBytes) *error = TooLarge(path);
+  if (error->empty() && S_ISREG(st.st_mode) && uint64_t(st.st_size) > kMaxKeyScriptBytes)
+    *error = TooLarge(path);
   return error->empty();
 }
 
 bool ReadKeyScriptFile(const std::string& path, std::string* text, std::string* error) {
   if (path == "-") return ReadAll(STDIN_FILENO, path, text, error);
   if (!CheckKeyScriptFile(path, error)) return false;
-  // Non-blocking, so that a FIFO put in its place since the check cannot hang the open.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC); });
   if (fd < 0) {
     *error = "cannot read the key script " + path + ": " + std::strerror(errno);
     return false;
   }
+  // What was opened is checked again: the path may name another file by now.
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0;
   *error = ok ? KindProblem(path, st) : std::string("cannot read the key script ") + path;
   ok = ok && error->empty() && ReadAll(fd, path, text, error);
   ::close(fd);
   return ok;
+}
+
+bool LoadKeyScript(MachineConfig* config, std::string* error) {
+  if (config->keysFile.empty() || config->keysText) return true;
+  std::string text;
+  if (!ReadKeyScriptFile(config->keysFile, &text, error)) return false;
+  config->keysText = std::make_shared<const std::string>(std::move(text));
+  return true;
+}
+
+bool KeyScriptText(const MachineConfig& config, std::string* text, std::string* error) {
+  if (!config.keysText) return ReadKeyScriptFile(config.keysFile, text, error);
+  *text = *config.keysText;
+  return true;
 }
 
 }  // namespace machine

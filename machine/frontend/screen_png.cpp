@@ -91,9 +91,9 @@ bool WritePng(const std::string& path, const Raster& raster, const PngLook& look
     *error = "cannot write the screen file " + path + ": " + why;
     return false;
   }
-  if (WriteWholeFile(path, bytes)) return true;
-  *error = "cannot write the screen file " + path;
-  return false;
+  OutputResult written = WriteOutputFile(path, bytes, "the screen file");
+  if (!written.ok()) *error = written.message();
+  return written.ok();
 }
 
 }  // namespace machine

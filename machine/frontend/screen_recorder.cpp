@@ -8,6 +8,7 @@
 #include "machine/frontend/screen_file.h"
 #include "machine/frontend/screen_html.h"
 #include "machine/frontend/screen_png.h"
+#include "machine/output_dirs.h"
 #include "machine/output_files.h"
 
 namespace machine {
@@ -63,7 +64,8 @@ unsigned ScreenFormatOfPath(const std::string& path) {
 
 bool IsGifRecording(const std::string& path) { return EndsWith(path, ".gif"); }
 
-ScreenRecorder::ScreenRecorder(const MachineConfig& config, const MachineClock& clock)
+ScreenRecorder::ScreenRecorder(const MachineConfig& config, const MachineClock& clock,
+                               OutputFailures& failures)
     : screenFile_(config.screenFile),
       screensDir_(config.screensDir),
       attrs_(config.attrs),
@@ -74,7 +76,8 @@ ScreenRecorder::ScreenRecorder(const MachineConfig& config, const MachineClock& 
       screenStatus_(config.screenStatus),
       keyStep_(config.keyDelayMs > 0 ? config.keyDelayMs / 1000.0 : kDefaultKeyStep),
       pictures_(PictureOptionsOf(config)),
-      clock_(clock) {}
+      clock_(clock),
+      failures_(failures) {}
 
 bool ScreenRecorder::Prepare(std::string* error) {
   bool png = (!screensDir_.empty() && (formats_ & kScreenPng)) ||
@@ -154,13 +157,13 @@ void ScreenRecorder::AtExit(const Video& video, const std::string& status) {
     // The screen the run ends on, when the last wait did not show it.
     ScreenGrid last = GridOf(video, shown);
     if (!lastFrame_ || !SameCells(*lastFrame_, last)) Frame(last, seconds);
-    if (!animation_.Close(keyStep_) && problem_.empty())
-      problem_ = "cannot write the recording " + recordFile_;
+    if (!animation_.Close(keyStep_))
+      failures_.Note(OutputResult::Failed("cannot write the recording " + recordFile_));
   }
   if (castOpen_) {
     Record(seconds, video, status.empty() ? lastStatus_ : status);
     cast_.Output(seconds, "\033[0m\033[?25h");
-    if (!cast_.Close() && problem_.empty()) problem_ = "cannot write the recording " + recordFile_;
+    failures_.Note(cast_.Close());
     castOpen_ = false;
   }
 }
@@ -238,21 +241,19 @@ void ScreenRecorder::WriteGalleries() {
     std::string error;
     PngLook look = PictureLook(pictures_, "");
     look.scale = 1;
-    if (!WritePng(dir + "index.png", DrawContactSheet(pictures, captions_, *font_), look, &error) &&
-        problem_.empty())
-      problem_ = error;
+    if (!WritePng(dir + "index.png", DrawContactSheet(pictures, captions_, *font_), look, &error))
+      failures_.Note(OutputResult::Failed(error));
   }
 }
 
 void ScreenRecorder::Picture(const std::string& path, const ScreenGrid& grid) {
   std::string error;
-  if (!WriteScreenPicture(path, grid, pictures_, *font_, &error) && problem_.empty())
-    problem_ = error;
+  if (!WriteScreenPicture(path, grid, pictures_, *font_, &error))
+    failures_.Note(OutputResult::Failed(error));
 }
 
 void ScreenRecorder::Write(const std::string& path, const std::string& bytes) {
-  if (!WriteWholeFile(path, bytes) && problem_.empty())
-    problem_ = "cannot write the screen file " + path;
+  failures_.Note(WriteOutputFile(path, bytes, "the screen file"));
 }
 
 }  // namespace machine

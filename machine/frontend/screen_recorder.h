@@ -15,6 +15,7 @@
 #include "machine/frontend/screen_ansi.h"
 #include "machine/frontend/screen_gif.h"
 #include "machine/frontend/screen_picture.h"
+#include "machine/output_files.h"
 
 namespace machine {
 
@@ -22,10 +23,11 @@ namespace machine {
 // wait (with index.html for html, and the contact sheet index.png for png),
 // --screen FILE the screen at exit in the format its extension names,
 // --record FILE the asciicast recording, or with a .gif name the animation.
+// Files that cannot be written go into failures.
 class ScreenRecorder {
  public:
   // clock dates the ANSI files' records.
-  ScreenRecorder(const MachineConfig& config, const MachineClock& clock);
+  ScreenRecorder(const MachineConfig& config, const MachineClock& clock, OutputFailures& failures);
 
   // Makes the --screens directory, loads the font pictures need and starts
   // the recording; false with *error when one cannot be had.
@@ -43,9 +45,6 @@ class ScreenRecorder {
   void Shown(const Video& video, const std::string& status);
   // The run ends: the --screen file, the galleries, the recording's last frame.
   void AtExit(const Video& video, const std::string& status = std::string());
-
-  // The first file that could not be written, as a message; empty when none.
-  const std::string& Problem() const { return problem_; }
 
  private:
   void WriteScreens(const Video& video, const std::string* status, int number);
@@ -71,7 +70,7 @@ class ScreenRecorder {
   const MachineClock& clock_;
   std::shared_ptr<const CellFont> font_;
   int waits_ = 0;
-  std::string problem_;
+  OutputFailures& failures_;
   AsciicastWriter cast_;
   bool castOpen_ = false;
   AnsiScreenUpdater castScreen_;

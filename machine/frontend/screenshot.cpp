@@ -4,11 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 
 #include "machine/frontend/font.h"
 #include "machine/frontend/png_library.h"
 #include "machine/frontend/screen_file.h"
+#include "machine/output_files.h"
 
 namespace machine {
 namespace {
@@ -18,17 +19,6 @@ constexpr int kMaxNumber = 9999;
 // Creates path only when it does not exist yet; -1 with errno otherwise.
 int CreateNew(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -42,32 +32,35 @@ bool TakeScreenshot(const Video& video, const PictureOptions& options, const std
   std::shared_ptr<const CellFont> font =
       needs.empty() ? PictureFont(options.kind, options.fontFile, &error) : nullptr;
   if (!font && needs.empty()) needs = PictureFontLack(options.kind, options.fontFile);
+  std::string prefix = dir == "." ? "" : dir + "/";
   for (int n = 1; n <= kMaxNumber; ++n) {
     std::string base = "tarninst-" + std::to_string(n);
-    std::string txt = dir + "/" + base + ".txt", png = dir + "/" + base + ".png";
+    std::string txt = prefix + base + ".txt", png = prefix + base + ".png";
+    // Both names are taken first, so that nothing is written over; the
+    // screens then replace the empty files.
     int textFd = CreateNew(txt);
     if (textFd < 0) {
       if (errno == EEXIST) continue;
-      *shown = "cannot save the screen in " + dir;
+      *shown = "cannot save the screen in " + dir + ": " + std::strerror(errno);
       return false;
     }
+    ::close(textFd);
     int pictureFd = font ? CreateNew(png) : -1;
     if (font && pictureFd < 0) {
-      ::close(textFd);
+      int taken = errno;
       ::unlink(txt.c_str());
-      if (errno == EEXIST) continue;
-      *shown = "cannot save the screen in " + dir;
+      if (taken == EEXIST) continue;
+      *shown = "cannot save the screen in " + dir + ": " + std::strerror(taken);
       return false;
     }
-    bool good = WriteAll(textFd, ScreenText(video, false));
-    if (::close(textFd) != 0) good = false;
-    if (pictureFd >= 0) {
-      ::close(pictureFd);
-      // The file is ours now; the picture goes into it.
-      good = WriteScreenPicture(png, GridOf(video, nullptr), options, *font, &error) && good;
-    }
+    if (pictureFd >= 0) ::close(pictureFd);
+    OutputResult text = WriteOutputFile(txt, ScreenText(video, false), "the screenshot");
+    bool good = text.ok() &&
+                (!font || WriteScreenPicture(png, GridOf(video, nullptr), options, *font, &error));
     if (!good) {
-      *shown = "cannot save the screen as " + base;
+      ::unlink(txt.c_str());
+      if (font) ::unlink(png.c_str());
+      *shown = text.ok() ? error : text.message();
       return false;
     }
     *shown = font ? base + ".png" : base + ".txt (no picture: " + needs + ")";

@@ -32,12 +32,12 @@ ScriptPresenter::ScriptPresenter(Machine& machine, std::string name, std::vector
       name_(std::move(name)),
       actions_(std::move(actions)),
       media_(actions_.size(), -1),
-      recorder_(machine.config, machine.clock()) {}
+      recorder_(machine.config, machine.clock(), machine.outputs) {}
 
 std::unique_ptr<ScriptPresenter> ScriptPresenter::Make(Machine& machine, std::string* error) {
   const std::string& file = machine.config.keysFile;
   std::string text;
-  if (!ReadKeyScriptFile(file, &text, error)) return nullptr;
+  if (!KeyScriptText(machine.config, &text, error)) return nullptr;
   return FromText(machine, KeyScriptName(file), text, error);
 }
 
@@ -198,8 +198,6 @@ void ScriptPresenter::Finish(int) {
   }
   // The screen that failed the expectations, for a log to show.
   if (finalExpectFailed_) std::fputs(ScreenText(machine_.video, false).c_str(), stderr);
-  if (!recorder_.Problem().empty())
-    std::fprintf(stderr, "tarninst: %s\n", recorder_.Problem().c_str());
   // Started from a terminal, the run leaves its final screen there too.
   if (isatty(STDOUT_FILENO)) PrintFinalScreen(machine_.video);
   std::fflush(stdout);

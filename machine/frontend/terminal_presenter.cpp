@@ -32,7 +32,7 @@ constexpr int kWaitPollMs = 100;
 struct TerminalPresenter::Impl {
   Impl(Machine& m, bool utf8Input)
       : machine(m),
-        recorder(m.config, m.clock()),
+        recorder(m.config, m.clock(), m.outputs),
         input(utf8Input),
         dialogs(m, screen, input, [this] { Backdrop(); }) {}
 
@@ -138,6 +138,7 @@ struct TerminalPresenter::Impl {
   void Screenshot() {
     std::string shown;
     bool saved = TakeScreenshot(machine.video, PictureOptionsOf(machine.config), ".", &shown);
+    if (!saved) machine.outputs.Note(OutputResult::Failed(shown));
     notice = ShownHostName(saved ? "Screen saved as " + shown : shown);
   }
 
@@ -209,8 +210,6 @@ void TerminalPresenter::Finish(int) {
   t.Stop();
   // The final screen stays readable in the terminal, as on the PC.
   PrintFinalScreen(t.machine.video);
-  if (!t.recorder.Problem().empty())
-    std::fprintf(stderr, "tarninst: %s\n", t.recorder.Problem().c_str());
 }
 
 }  // namespace machine

@@ -28,11 +28,6 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string Drive(char letter) { return std::string(1, letter) + ":"; }
 
 std::string DosPathText(const DosPath& path) {
@@ -118,21 +113,6 @@ std::vector<RunLog::MediumState> MediaOfConfig(const MachineConfig& config) {
 }
 
 }  // namespace
-
-bool CheckReportPath(const std::string& path, std::string* error) {
-  if (path.empty() || path == "-") return true;
-  if (IsDirectory(path)) {
-    *error = "--report " + path + " is a directory";
-    return false;
-  }
-  size_t cut = path.find_last_of('/');
-  std::string dir = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
-  if (!IsDirectory(dir)) {
-    *error = "--report " + path + ": no directory " + dir;
-    return false;
-  }
-  return true;
-}
 
 std::string OutcomeOf(int status, const RunLog& log) {
   return std::string(OutcomeOfStatus(status, log.end() == RunLog::End::kAborted));
@@ -227,15 +207,9 @@ std::string RunReport::Text(const RunLog& log, int status) const {
 
 bool RunReport::Write(const RunLog& log, int status) const {
   if (config_.reportFile.empty()) return true;
-  std::string text = Text(log, status);
-  if (config_.reportFile == "-") {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0;
-  }
-  bool ok = WriteWholeFile(config_.reportFile, text);
-  if (!ok)
-    std::fprintf(stderr, "tarninst: cannot write the report %s\n", config_.reportFile.c_str());
-  return ok;
+  OutputResult written = WriteOutputFile(config_.reportFile, Text(log, status), "the report");
+  if (!written.ok()) std::fprintf(stderr, "tarninst: %s\n", written.message().c_str());
+  return written.ok();
 }
 
 }  // namespace machine

@@ -9,10 +9,6 @@ namespace machine {
 
 class RunLog;
 
-// A --report path the run can write: "-", or a file (not a directory) in a
-// directory that exists. False with *error otherwise.
-bool CheckReportPath(const std::string& path, std::string* error);
-
 // The JSON report of a run (--report). Made before the run, so that it can
 // hash the image files as they were; written once the machine has gone.
 class RunReport {
@@ -21,7 +17,7 @@ class RunReport {
   // Writes the report of a run that ended with status, as its log tells it,
   // when one is asked for; false with a message on standard error when it
   // cannot be written.
-  bool Write(const RunLog& log, int status) const;
+  [[nodiscard]] bool Write(const RunLog& log, int status) const;
   // The report as text.
   std::string Text(const RunLog& log, int status) const;
 

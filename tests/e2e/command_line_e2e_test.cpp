@@ -11,6 +11,7 @@
 #include "machine/media/floppy_format.h"
 #include "support/run_tarninst.h"
 #include "support/test_data.h"
+#include "support/tmux_session.h"
 
 namespace {
 
@@ -63,6 +64,34 @@ TEST(CommandLineRun, KeyScriptFromStandardInput) {
   EXPECT_TRUE(Has(bad.err, "(standard input):2:")) << bad.err;
 }
 
+// Key scripts as a shell hands them over: a pipe of <(...), standard input
+// by "-" or /dev/stdin, and /dev/null, which ends at the first key wait.
+TEST(CommandLineRun, KeyScriptsFromAShell) {
+  TempDir work;
+  std::string program = WriteProgramDisk(work.str() + "/program");
+  std::string run = testing_support::ShellQuoted(TARN_BINARY) + " -A " +
+                    testing_support::ShellQuoted(program + ",label=PROGRAM") + " -C " +
+                    testing_support::ShellQuoted(work.Sub("c")) + " --screen - ";
+  struct Case {
+    const char* keys;
+    int status;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"--keys <(printf 'Ctrl-C\\n')", 0, "--- Installation aborted. ---"},
+      {"--keys - <<< Ctrl-C", 0, "--- Installation aborted. ---"},
+      {"--keys /dev/stdin < <(echo Ctrl-C)", 0, "--- Installation aborted. ---"},
+      {"--keys /dev/null", 75, "/dev/null: the key script ran out while the program waits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    int status = 0;
+    std::string out = e2e::RunCommand({"bash", "-c", run + c.keys + " 2>&1"}, &status);
+    EXPECT_EQ(status, c.status) << out;
+    EXPECT_TRUE(Has(out, c.shown)) << out;
+  }
+}
+
 // A medium path with a comma, written ",,".
 TEST(CommandLineRun, CommaInAMediumPath) {
   TempDir work;
@@ -75,8 +104,8 @@ TEST(CommandLineRun, CommaInAMediumPath) {
   EXPECT_EQ(e2e::ReadFile(c + "/TARN3/README"), "Read me.\r\n");
 }
 
-// Key scripts and media that could block or never end are refused at once, before
-// any new medium is made.
+// Key scripts that cannot be read to their end, and media that are neither files
+// nor directories, are refused at once, before any new medium is made.
 TEST(CommandLineRun, FilesThatAreNotFilesAreRefused) {
   TempDir work;
   std::string program = WriteProgramDisk(work.str() + "/program");
@@ -96,8 +125,9 @@ TEST(CommandLineRun, FilesThatAreNotFilesAreRefused) {
   };
   const Case cases[] = {
       {"key script is a directory", {"--keys", dir}, dir + " is a directory, not a file"},
-      {"key script is a FIFO", {"--keys", fifo}, fifo + " is a FIFO, not a file"},
-      {"key script is a device", {"--keys", "/dev/zero"}, "/dev/zero is a device, not a file"},
+      {"key script is an endless device",
+       {"--keys", "/dev/zero"},
+       "/dev/zero is larger than 16 MB"},
       {"key script over 16 MB", {"--keys", huge}, huge + " is larger than 16 MB"},
       {"medium is a FIFO",
        {"-A", program, "-B", fifo, "--keys", keys},

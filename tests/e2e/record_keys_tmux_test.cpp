@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -118,10 +119,17 @@ TEST(RecordKeys, AKilledRunLeavesAScriptUpToItsLastKey) {
     ASSERT_EQ(std::system(("kill -KILL " + tmux.Pid()).c_str()), 0);
     ASSERT_TRUE(tmux.WaitFor("", true));
   }
+  // The script is where a run puts it as it goes: in the temporary file
+  // beside the name it was to have.
+  EXPECT_FALSE(e2e::Exists(recorded));
+  std::string left;
+  for (const auto& entry : std::filesystem::directory_iterator(work.path()))
+    if (entry.path().filename().string().starts_with(".recorded.keys.tarninst-"))
+      left = entry.path().string();
+  ASSERT_NE(left, "") << "no temporary file beside " << recorded;
   std::vector<std::string> args = e2e::DemoSourceArgs(demo);
   args.insert(args.end(), {"-C", work.Sub("c2")});
-  testing_support::BinaryRun replay =
-      testing_support::RunBinary(work, args, e2e::ReadFile(recorded));
+  testing_support::BinaryRun replay = testing_support::RunBinary(work, args, e2e::ReadFile(left));
   EXPECT_EQ(replay.status, 75) << replay.stderrText;
   EXPECT_TRUE(testing_support::Has(replay.screen, "Place Printer Disk in drive A:"))
       << replay.screen;

@@ -96,7 +96,9 @@ TEST(CommandLine, BadInputIsRefusedWithAMessage) {
        {"--start", "C:\\" + std::string(64, 'D') + "\\TARNINST.EXE"},
        "directory longer than DOS allows (at most 63 characters after C:\\)"},
       {"cwd longer than DOS allows", {"--cwd", "C:\\" + std::string(64, 'D')}, "longer than DOS"},
-      {"lower-case letter", {"-c", "dir"}, "unknown option '-c'"},
+      {"lower-case letter", {"-c", "dir"}, "unknown option '-c'; did you mean -C?"},
+      {"lower-case letter with its value", {"-a/disks/program"}, "did you mean -A?"},
+      {"switch with letters after it", {"-hx"}, "-h takes no value"},
       {"charset", {"--charset", "latin1"}, "--charset takes utf8, acs or ascii"},
       {"clock without time", {"--clock", "1991-04-01"}, "--clock takes a local time"},
       {"clock on 30 February", {"--clock", "1992-02-30 10:00:00"}, "--clock"},
@@ -125,6 +127,101 @@ TEST(CommandLine, BadInputIsRefusedWithAMessage) {
     CommandLine cl = Parse(c.args);
     EXPECT_NE(cl.error.find(c.fragment), std::string::npos) << cl.error;
   }
+}
+
+// getopt_long's habits: a short option's value attached to it, a long option
+// given by the start of its name while that is unambiguous.
+TEST(CommandLine, AttachedValuesAndAbbreviations) {
+  CommandLine cl = Parse({"-A/path/program,label=PROGRAM", "-Dd.img,ro", "--rep", "r.json",
+                          "--screen-f=png", "--att", "--key-d", "20"});
+  ASSERT_EQ(cl.error, "");
+  ASSERT_EQ(cl.config.boxA.size(), 1u);
+  EXPECT_EQ(cl.config.boxA[0].path, "/path/program");
+  ASSERT_EQ(cl.config.fixed.size(), 1u);
+  EXPECT_EQ(cl.config.fixed[0].letter, 'D');
+  EXPECT_TRUE(cl.config.fixed[0].medium.readOnly);
+  EXPECT_EQ(cl.config.reportFile, "r.json");
+  EXPECT_EQ(cl.config.screenFormats, unsigned(kScreenPng));
+  EXPECT_TRUE(cl.config.attrs);
+  EXPECT_EQ(cl.config.keyDelayMs, 20);
+  EXPECT_TRUE(Parse({"--vers"}).version);
+  // A name given whole is that option, even where it starts longer ones.
+  cl = Parse({"--screen", "s.txt", "--record", "r.cast"});
+  ASSERT_EQ(cl.error, "");
+  EXPECT_EQ(cl.config.screenFile, "s.txt");
+  EXPECT_EQ(cl.config.recordFile, "r.cast");
+  EXPECT_TRUE(cl.config.screensDir.empty() && cl.config.recordKeysFile.empty());
+
+  std::string ambiguous = Parse({"--s", "x"}).error;
+  EXPECT_NE(ambiguous.find("option '--s' is ambiguous; it may be --start, --screen"),
+            std::string::npos)
+      << ambiguous;
+  EXPECT_NE(ambiguous.find(" or --show"), std::string::npos) << ambiguous;
+}
+
+// Every start of a long option's name that no other option shares reaches
+// that option: its message names the option in full.
+TEST(CommandLine, EveryUnambiguousStartOfAName) {
+  std::vector<std::string> names;
+  for (const Option& o : OptionTable())
+    if (o.name && o.name[1] == '-') names.push_back(o.name);
+  for (const Option& o : OptionTable()) {
+    if (!o.name || o.name[1] != '-') continue;
+    const std::string full = o.name;
+    for (size_t length = 3; length < full.size(); ++length) {
+      std::string start = full.substr(0, length);
+      int sharing = 0;
+      for (const std::string& n : names) sharing += n.compare(0, length, start) == 0;
+      if (sharing != 1) continue;
+      SCOPED_TRACE(start);
+      // A missing value, or a value for a switch, is refused with the option's name.
+      CommandLine cl = Parse({o.argument ? start : start + "=x"});
+      if (full == "--help" || full == "--version") {
+        EXPECT_TRUE(cl.help || cl.version || cl.error.find(full) != std::string::npos);
+        continue;
+      }
+      EXPECT_NE(cl.error.find(full), std::string::npos) << cl.error;
+    }
+  }
+}
+
+// A near miss is answered with the option meant; a word far from every option is not.
+TEST(CommandLine, NearMissesNameTheOptionMeant) {
+  struct Case {
+    const char* given;
+    const char* meant;  // nullptr: no suggestion
+  };
+  const Case cases[] = {
+      {"--sreen", "--screen"},        {"--scren=x.txt", "--screen"},
+      {"--Screen", "--screen"},       {"--reprot", "--report"},
+      {"--verison", "--version"},     {"--record_keys", "--record-keys"},
+      {"--screens-dir", "--screens"}, {"--KEYS", "--keys"},
+      {"--frobnicate", nullptr},      {"--x", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    std::string error = Parse({c.given, "value"}).error;
+    EXPECT_EQ(error.find("unknown option"), 0u) << error;
+    if (c.meant)
+      EXPECT_NE(error.find(std::string("; did you mean ") + c.meant + "?"), std::string::npos)
+          << error;
+    else
+      EXPECT_EQ(error.find("did you mean"), std::string::npos) << error;
+  }
+}
+
+TEST(CommandLine, CharsetInAnyCase) {
+  const std::pair<const char*, Charset> cases[] = {
+      {"UTF-8", Charset::kUtf8}, {"utf-8", Charset::kUtf8},  {"Utf8", Charset::kUtf8},
+      {"ACS", Charset::kAcs},    {"Ascii", Charset::kAscii},
+  };
+  for (const auto& [given, charset] : cases) {
+    SCOPED_TRACE(given);
+    CommandLine cl = Parse({"--charset", given});
+    ASSERT_EQ(cl.error, "");
+    EXPECT_EQ(cl.config.charset, charset);
+  }
+  EXPECT_NE(Parse({"--charset", "utf--8"}).error, "");
 }
 
 TEST(CommandLine, Help) {

@@ -64,7 +64,7 @@ TEST(Screenshot, ADirectoryThatCannotBeWrittenIsSaidSo) {
   TestMachine tm{MachineConfig{}};
   std::string shown;
   EXPECT_FALSE(TakeScreenshot(tm.m().video, PictureOptions{}, "/nonexistent/dir", &shown));
-  EXPECT_EQ(shown, "cannot save the screen in /nonexistent/dir");
+  EXPECT_EQ(shown, "cannot save the screen in /nonexistent/dir: No such file or directory");
 }
 
 TEST(Screenshot, AltF12IsTheMachinesKey) {
