@@ -25,6 +25,7 @@ _tarninst() {
     --display) COMPREPLY=($(compgen -W "color mono cga" -- "$cur")); return ;;
     --mode) COMPREPLY=($(compgen -W "0 1 2 3 7" -- "$cur")); return ;;
     --charset) COMPREPLY=($(compgen -W "utf8 acs ascii" -- "$cur")); return ;;
+    --status-line) COMPREPLY=($(compgen -W "auto on off" -- "$cur")); return ;;
     --screen-format)
       local done=${cur%"${cur##*,}"}
       COMPREPLY=($(compgen -P "$done" -W "txt png html ansi" -- "${cur##*,}"))
