@@ -2,7 +2,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "machine/clock.h"
+
 namespace machine {
+
+std::time_t RecordingTimestamp() {
+  if (!ClockFixed()) return std::time(nullptr);
+  ClockTime t = ClockNow();
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second;
+  return ::timegm(&tm);
+}
 
 AsciicastWriter::~AsciicastWriter() { Close(); }
 
@@ -21,8 +36,14 @@ bool AsciicastWriter::Open(const std::string& path, int width, int height, std::
                            {"env", {{"TERM", "xterm-256color"}}}};
   std::string line = header.dump() + "\n";
   failed_ = std::fwrite(line.data(), 1, line.size(), file_) != line.size();
+  height_ = height;
   last_ = 0;
   return true;
+}
+
+void AsciicastWriter::End(double seconds) {
+  // A line feed on the last row scrolls, as a shell's own output would.
+  Output(seconds, "\033[0m\033[" + std::to_string(height_) + ";1H\r\n\033[?25h");
 }
 
 void AsciicastWriter::Output(double seconds, const std::string& text) {

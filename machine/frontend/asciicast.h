@@ -8,6 +8,11 @@ namespace machine {
 
 // A recording in asciicast v2: a JSON header line, then one JSON array per
 // piece of terminal output, [seconds, "o", text].
+// The header's timestamp: the machine's clock when it is fixed (--clock,
+// SOURCE_DATE_EPOCH), read as UTC as the machine reads SOURCE_DATE_EPOCH, so
+// that two recordings of a run are the same bytes; else the time now.
+std::time_t RecordingTimestamp();
+
 class AsciicastWriter {
  public:
   AsciicastWriter() = default;
@@ -21,11 +26,15 @@ class AsciicastWriter {
   bool IsOpen() const { return file_ != nullptr; }
   // Output at seconds since the start; times never go backwards.
   void Output(double seconds, const std::string& text);
+  // The last output: the renditions reset and the cursor shown on a line of
+  // its own below the recorded rows, where a shell's prompt goes after a replay.
+  void End(double seconds);
   // Closes the file; false when a write failed.
   bool Close();
 
  private:
   std::FILE* file_ = nullptr;
+  int height_ = 0;
   double last_ = 0;
   bool failed_ = false;
 };

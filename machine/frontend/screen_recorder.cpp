@@ -58,7 +58,7 @@ bool ScreenRecorder::Prepare(std::string* error) {
   }
   start_ = std::chrono::steady_clock::now();
   if (!recordFile_.empty() && !cast_.Open(recordFile_, AnsiScreenUpdater::kCols,
-                                          AnsiScreenUpdater::kRows, std::time(nullptr), error))
+                                          AnsiScreenUpdater::kRows, RecordingTimestamp(), error))
     return false;
   if (cast_.IsOpen()) cast_.Output(0, "\033[?25l\033[0m\033[2J");
   return true;
@@ -117,7 +117,7 @@ void ScreenRecorder::AtExit(const Video& video) {
             ? waits_ * keyStep_
             : std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     Record(seconds, video, lastStatus_);
-    cast_.Output(seconds, "\033[0m\033[?25h");
+    cast_.End(seconds);
     if (!cast_.Close() && problem_.empty()) problem_ = "cannot write the recording " + recordFile_;
   }
 }
