@@ -33,15 +33,13 @@ class InstallerTerminal : public testing::Test {
     if (!testing_support::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
     ASSERT_TRUE(e2e::WriteDemoDisks(demo)) << "tarn_demo is not built beside tarninst";
   }
-  // The installer with the given sources and an empty drive C:.
+  // The installer with the given sources and an empty drive C:, its exit
+  // status printed after it.
   std::string Command(const std::vector<std::string>& sources) {
     std::string command = ShellQuoted(TARN_BINARY);
     for (const std::string& arg : sources) command += " " + ShellQuoted(arg);
-    return command + " -C " + ShellQuoted(c);
-  }
-  // The exit status of the installer once its pane is dead.
-  static std::string Status(const TmuxSession& tmux) {
-    return tmux.Run("display-message -p -t t '#{pane_dead_status}'");
+    command += " -C " + ShellQuoted(c) + "; echo exit status $?";
+    return "sh -c " + ShellQuoted(command);
   }
   TempDir work;
   std::string demo = work.str() + "/demo";
@@ -53,8 +51,9 @@ TEST_F(InstallerTerminal, CtrlCAbortsWhileTheTerminalIsTooSmall) {
   ASSERT_TRUE(tmux.WaitFor("this one has 80 x 24. Enlarge it to go on.")) << tmux.Screen();
   tmux.Keys("Enter");
   tmux.Keys("C-c");
-  ASSERT_TRUE(tmux.WaitFor("--- Installation aborted. ---", true)) << tmux.Screen();
-  EXPECT_EQ(Status(tmux), "0\n");
+  ASSERT_TRUE(tmux.WaitFor("exit status 0", true)) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("--- Installation aborted. ---"), std::string::npos)
+      << tmux.Screen();
 }
 
 // The Linux console's 80 x 25: the whole installation, the status line shown
@@ -95,8 +94,9 @@ TEST_F(InstallerTerminal, An80By25TerminalRunsAWholeInstallation) {
     }
     tmux.Keys(s.keys);
   }
-  ASSERT_TRUE(tmux.WaitFor("Tarnwell 3 has been successfully installed.", true)) << tmux.Screen();
-  EXPECT_EQ(Status(tmux), "0\n");
+  ASSERT_TRUE(tmux.WaitFor("exit status 0", true)) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("Tarnwell 3 has been successfully installed."), std::string::npos)
+      << tmux.Screen();
   EXPECT_TRUE(e2e::Exists(c + "/TARN3/TARN.EXE"));
   EXPECT_TRUE(e2e::Exists(c + "/TARN3/SAMPLES"));
 }
@@ -120,7 +120,7 @@ TEST_F(InstallerTerminal, TheStatusLineNamesTheLabelADirectoryLacks) {
   EXPECT_NE(tmux.Screen().find("A: no volume label: -A printer,label=PRINTER"), std::string::npos)
       << tmux.Screen();
   tmux.Keys("Enter C-c");
-  EXPECT_TRUE(tmux.WaitFor("--- Installation aborted. ---", true)) << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitFor("exit status 0", true)) << tmux.Screen();
 }
 
 }  // namespace
