@@ -6,13 +6,13 @@
 
 namespace machine {
 
-// A recording in asciicast v2: a JSON header line, then one JSON array per
-// piece of terminal output, [seconds, "o", text].
 // The header's timestamp: the machine's clock when it is fixed (--clock,
 // SOURCE_DATE_EPOCH), read as UTC as the machine reads SOURCE_DATE_EPOCH, so
 // that two recordings of a run are the same bytes; else the time now.
 std::time_t RecordingTimestamp();
 
+// A recording in asciicast v2: a JSON header line, then one JSON array per
+// piece of terminal output, [seconds, "o", text].
 class AsciicastWriter {
  public:
   AsciicastWriter() = default;
