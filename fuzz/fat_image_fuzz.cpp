@@ -40,8 +40,8 @@ void ReadAll(Medium& m, const DosPath& path) {
     pos += got;
   }
   uint16_t date, time;
-  f->GetTime(&date, &time);
-  f->Close();
+  f->GetTime(&date, &time).Ignore();
+  f->Close().Ignore();
 }
 
 void Walk(Medium& m, const DosPath& dir, int depth, size_t* seen) {
@@ -52,7 +52,7 @@ void Walk(Medium& m, const DosPath& dir, int depth, size_t* seen) {
     DosPath path = dir;
     path.push_back(e.name);
     DirEntry stat;
-    m.Stat(path, &stat);
+    m.Stat(path, &stat).Ignore();
     if (e.attr & machine::kAttrDirectory) {
       if (depth < kMaxDepth) Walk(m, path, depth + 1, seen);
     } else {
@@ -66,38 +66,38 @@ void Change(Medium& m) {
   std::unique_ptr<MediumFile> f;
   uint32_t put = 0;
   if (m.Create({"NEW.BIN"}, 0, &f).ok()) {
-    f->Write(0, data.data(), uint32_t(data.size()), &put);
-    f->Write(100, nullptr, 0, &put);
-    f->Write(9000, data.data(), 10, &put);
-    f->SetTime(0x1C6F, 0x528F);
-    f->Close();
+    f->Write(0, data.data(), uint32_t(data.size()), &put).Ignore();
+    f->Write(100, nullptr, 0, &put).Ignore();
+    f->Write(9000, data.data(), 10, &put).Ignore();
+    f->SetTime(0x1C6F, 0x528F).Ignore();
+    f->Close().Ignore();
   }
-  m.MakeDir({"SUB"});
+  m.MakeDir({"SUB"}).Ignore();
   if (m.Create({"SUB", "A"}, 0, &f).ok()) {
-    f->Write(0, data.data(), uint32_t(data.size()), &put);
-    f->Close();
+    f->Write(0, data.data(), uint32_t(data.size()), &put).Ignore();
+    f->Close().Ignore();
   }
   std::vector<DirEntry> entries;
   if (m.List({}, &entries).ok()) {
     for (const DirEntry& e : entries) {
       if (e.attr & machine::kAttrDirectory) continue;
       if (m.Open({e.name}, true, &f).ok()) {
-        f->Write(f->Size(), data.data(), 700, &put);
-        f->Close();
+        f->Write(f->Size(), data.data(), 700, &put).Ignore();
+        f->Close().Ignore();
       }
       break;
     }
   }
-  m.SetLabel("FUZZ");
-  m.DeleteLabel();
+  m.SetLabel("FUZZ").Ignore();
+  m.DeleteLabel().Ignore();
   machine::DiskGeometry g;
-  m.Geometry(&g);
+  m.Geometry(&g).Ignore();
 }
 
 void Exercise(Medium& m) {
   std::string label;
   bool present = false;
-  m.GetLabel(&label, &present);
+  m.GetLabel(&label, &present).Ignore();
   size_t seen = 0;
   Walk(m, {}, 0, &seen);
   Change(m);

@@ -30,14 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::shared_ptr<machine::Medium> m = machine::MountFatMedium(std::move(device), "f.imd", &error);
   if (!m) return 0;
   std::vector<machine::DirEntry> entries;
-  m->List({}, &entries);
+  m->List({}, &entries).Ignore();
   for (const machine::DirEntry& e : entries) {
     std::unique_ptr<machine::MediumFile> f;
     if (!m->Open({e.name}, false, &f).ok()) continue;
     std::vector<uint8_t> buf(4096);
     uint32_t got = 0;
-    f->Read(0, buf.data(), uint32_t(buf.size()), &got);
-    f->Close();
+    f->Read(0, buf.data(), uint32_t(buf.size()), &got).Ignore();
+    f->Close().Ignore();
   }
   return 0;
 }
