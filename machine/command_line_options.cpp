@@ -212,6 +212,19 @@ bool OnCharset(OptionParse& p, std::string_view v) {
   return true;
 }
 
+bool OnStatusLine(OptionParse& p, std::string_view v) {
+  StatusLineMode& m = p.cl.config.statusLine;
+  if (v == "auto")
+    m = StatusLineMode::kAuto;
+  else if (v == "on")
+    m = StatusLineMode::kOn;
+  else if (v == "off")
+    m = StatusLineMode::kOff;
+  else
+    return p.Fail("--status-line takes auto, on or off");
+  return true;
+}
+
 bool OnClock(OptionParse& p, std::string_view v) {
   if (!IsClockText(v))
     return p.Fail("--clock takes a local time like \"1991-04-01 09:30:00\" (years 1980 to 2107)");
@@ -305,6 +318,12 @@ const Option kOptions[] = {
      "line-drawing set for the box characters, or plain ASCII\n"
      "(default utf8 in a UTF-8 locale, else acs)",
      OnCharset},
+    {"--status-line", "auto|on|off",
+     "the line below the PC screen: auto shows it when the\n"
+     "terminal has 26 rows, on always (the terminal must have\n"
+     "them), off never; hidden, it shows while F11 is held and\n"
+     "in the disk menu (default auto)",
+     OnStatusLine},
     {.help = "\nRecords of a run:"},
     {"--clock", "\"YYYY-MM-DD HH:MM:SS\"",
      "the DOS date and time read this local time throughout the run\n"
@@ -329,7 +348,8 @@ const Option kOptions[] = {
     {.exitStatuses = true},
     {.help = "\n"
              "Machine keys: F12 or Ctrl-] disk menu, Ctrl-F4 or Ctrl-\\ next disks,\n"
-             "Alt-F12 save the screen as tarninst-N.png and .txt."},
+             "Alt-F12 save the screen as tarninst-N.png and .txt, F11 (held) the\n"
+             "status line while it is hidden."},
 };
 
 }  // namespace

@@ -14,6 +14,11 @@ enum class Display { kColor, kMono, kCga };
 // How code page 437 reaches the terminal; kAuto follows the locale's code set.
 enum class Charset { kAuto, kUtf8, kAcs, kAscii };
 
+// Whether the terminal shows the status line below the PC screen: kAuto when
+// it has a row for it, kOn always (the terminal must have the row), kOff never;
+// a hidden one still shows while F11 is held and while the disk menu is open.
+enum class StatusLineMode { kAuto, kOn, kOff };
+
 // Formats of the --screens files, as bits of MachineConfig::screenFormats.
 enum ScreenFormatBit : unsigned {
   kScreenTxt = 1,
@@ -77,6 +82,8 @@ struct MachineConfig {
 
   Charset charset = Charset::kAuto;  // --charset
   bool noColor = false;              // NO_COLOR set and not empty
+  // --status-line
+  StatusLineMode statusLine = StatusLineMode::kAuto;
 
   std::optional<std::string> clock;  // --clock "YYYY-MM-DD HH:MM:SS"
   std::string reportFile;            // --report; "-" for standard output

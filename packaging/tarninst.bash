@@ -28,6 +28,7 @@ _tarninst() {
     --picture) COMPREPLY=($(compgen -W "adapter plain" -- "$cur")); return ;;
     --mono-colour) COMPREPLY=($(compgen -W "green amber white" -- "$cur")); return ;;
     --screen-scale) COMPREPLY=($(compgen -W "1 2 3 4" -- "$cur")); return ;;
+    --status-line) COMPREPLY=($(compgen -W "auto on off" -- "$cur")); return ;;
     --screen-format)
       local done=${cur%"${cur##*,}"}
       COMPREPLY=($(compgen -P "$done" -W "txt png html ansi ansi-utf8" -- "${cur##*,}"))

@@ -4,6 +4,19 @@
 
 namespace machine {
 
+std::time_t RecordingTimestamp(const MachineClock& clock) {
+  if (!clock.Fixed()) return std::time(nullptr);
+  ClockTime t = clock.Now();
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second;
+  return ::timegm(&tm);
+}
+
 bool AsciicastWriter::Open(const std::string& path, int width, int height, std::time_t timestamp,
                            std::string* error) {
   OutputResult opened = file_.Open(path, "the recording");
@@ -17,8 +30,14 @@ bool AsciicastWriter::Open(const std::string& path, int width, int height, std::
                            {"timestamp", static_cast<long long>(timestamp)},
                            {"env", {{"TERM", "xterm-256color"}}}};
   file_.Write(header.dump() + "\n");
+  height_ = height;
   last_ = 0;
   return true;
+}
+
+void AsciicastWriter::End(double seconds) {
+  // A line feed on the last row scrolls, as a shell's own output would.
+  Output(seconds, "\033[0m\033[" + std::to_string(height_) + ";1H\r\n\033[?25h");
 }
 
 void AsciicastWriter::Output(double seconds, const std::string& text) {

@@ -33,6 +33,32 @@ Box CentredBox(int height, int width) {
           height, width};
 }
 
+// The keys among picks that choose one of n lines, as a range when they are
+// consecutive digits ("1-3") or else one by one ("A/B").
+std::string PickKeys(const std::string& picks, size_t n) {
+  std::string keys;
+  for (size_t i = 0; i < picks.size() && i < n; ++i)
+    if (picks[i] != ' ') keys += picks[i];
+  if (keys.size() < 2) return keys;
+  bool range = std::isdigit(static_cast<unsigned char>(keys.front()));
+  for (size_t i = 1; i < keys.size(); ++i) range = range && keys[i] == keys[i - 1] + 1;
+  if (range) return std::string(1, keys.front()) + "-" + keys.back();
+  std::string out;
+  for (char c : keys) out += (out.empty() ? "" : "/") + std::string(1, c);
+  return out;
+}
+
+// The line under a list that names its keys.
+std::string KeysLine(const std::string& picks, size_t n, const std::string& drives,
+                     const char* escape) {
+  std::string line = "\u2191\u2193 Home End: move  Enter";
+  std::string keys = PickKeys(picks, n);
+  if (!keys.empty()) line += ", " + keys;
+  line += ": choose  ";
+  for (char d : drives) line += std::string(1, d) + ": drive " + d + ":  ";
+  return line + escape;
+}
+
 }  // namespace
 
 DiskDialogs::DiskDialogs(Machine& machine, TerminalScreen& screen, TerminalInput& input,
@@ -41,7 +67,8 @@ DiskDialogs::DiskDialogs(Machine& machine, TerminalScreen& screen, TerminalInput
 
 DiskDialogs::Choice DiskDialogs::Choose(const std::string& title,
                                         const std::vector<std::string>& lines, int selected,
-                                        const std::string& keys, const std::string& drives) {
+                                        const std::string& keys, const std::string& drives,
+                                        const char* escape) {
   std::vector<std::u32string> shown;
   // The title goes in blanks on the top border, two columns in.
   size_t width = ShownCharacters(title).size() + 6;
@@ -49,18 +76,33 @@ DiskDialogs::Choice DiskDialogs::Choose(const std::string& title,
     shown.push_back(ShownCharacters(l));
     width = std::max(width, shown.back().size() + 4);
   }
-  Box box = CentredBox(int(lines.size()) + 4, int(width));
+  std::u32string help;
+  if (escape) {
+    help = ShownCharacters(KeysLine(keys, lines.size(), drives, escape));
+    width = std::max(width, help.size() + 4);
+  }
+  int helpRows = escape ? 2 : 0;
+  // A list longer than the screen has room for scrolls under the cursor.
+  int visible = std::max(1, std::min(int(lines.size()), TerminalScreen::kRows - 4 - helpRows));
+  int first = 0;
+  Box box = CentredBox(visible + 4 + helpRows, int(width));
   size_t inner = size_t(box.width - 4);
   for (;;) {
+    first = std::clamp(first, std::max(0, selected - visible + 1), std::max(0, selected));
     backdrop_();
     screen_.Frame(box.top, box.left, box.height, box.width, kBoxAttr);
     std::u32string heading = ShownCharacters(" " + title + " ");
     screen_.PutText(box.top, box.left + 2, heading.substr(0, inner), kBoxAttr);
-    for (size_t i = 0; i < shown.size(); ++i) {
-      std::u32string row = shown[i];
+    for (int i = first; i < first + visible && i < int(shown.size()); ++i) {
+      std::u32string row = shown[size_t(i)];
       row.resize(inner, U' ');
-      screen_.PutText(box.top + 2 + int(i), box.left + 2, row,
-                      int(i) == selected ? kSelectedAttr : kBoxAttr);
+      screen_.PutText(box.top + 2 + i - first, box.left + 2, row,
+                      i == selected ? kSelectedAttr : kBoxAttr);
+    }
+    if (escape) {
+      std::u32string row = help;
+      row.resize(inner, U' ');
+      screen_.PutText(box.top + 3 + visible, box.left + 2, row, kBoxAttr);
     }
     screen_.Show(-1, -1);
     KeyEvent ev;
@@ -75,6 +117,8 @@ DiskDialogs::Choice DiskDialogs::Choose(const std::string& title,
     if (ev.kind != KeyEvent::Kind::kKey) continue;
     if (ev.key == kKeyUp && selected > 0) --selected;
     if (ev.key == kKeyDown && selected + 1 < int(lines.size())) ++selected;
+    if (ev.key == kKeyHome) selected = 0;
+    if (ev.key == kKeyEnd) selected = std::max(0, int(lines.size()) - 1);
     if (ev.key == kKeyEnter) return {selected, 0};
     if (ev.key == kKeyEsc) return {};
     char c = Upper(ev.text);
@@ -98,7 +142,7 @@ bool DiskDialogs::ChooseFormat(char letter, DiskMenuItem* item) {
     if (f.name == offered) selected = int(names.size());
     names.emplace_back(f.name);
   }
-  Choice pick = Choose("New disk: format", names, selected, "123456789", "");
+  Choice pick = Choose("New disk: format", names, selected, "123456789", "", "Esc: back");
   if (pick.index < 0) return false;
   item->format = names[size_t(pick.index)];
   return true;
@@ -168,7 +212,8 @@ char DiskDialogs::DriveMenu(char letter, const std::string& drives) {
       keys += items[i].kind == DiskMenuItem::Kind::kInsert ? char('1' + i) : ' ';
     std::string others = drives;
     others.erase(std::remove(others.begin(), others.end(), letter), others.end());
-    Choice pick = Choose(std::string("Drive ") + letter + ":", lines, current, keys, others);
+    Choice pick = Choose(std::string("Drive ") + letter + ":", lines, current, keys, others,
+                         "Esc/F12: close");
     if (pick.drive != 0) return pick.drive;
     if (pick.index < 0) return 0;
     if (pick.index == int(items.size())) {
@@ -205,7 +250,7 @@ void DiskDialogs::Run() {
         if (d.letter == l) line = DriveStatusText(d);
       lines.push_back(line);
     }
-    Choice pick = Choose("Drive", lines, 0, letters, "");
+    Choice pick = Choose("Drive", lines, 0, letters, "", "Esc/F12: close");
     if (pick.index < 0) return;
     next = letters[size_t(pick.index)];
   }

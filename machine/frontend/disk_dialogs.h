@@ -30,9 +30,10 @@ class DiskDialogs {
     char drive = 0;  // another drive's letter typed instead
   };
   // A list in a box; keys[i] (when given) chooses line i at once, and a
-  // letter of drives another drive.
+  // letter of drives another drive. With help, a line under the list names
+  // the keys, Esc doing what escape says.
   Choice Choose(const std::string& title, const std::vector<std::string>& lines, int selected,
-                const std::string& keys, const std::string& drives);
+                const std::string& keys, const std::string& drives, const char* escape = nullptr);
   void Message(const std::string& text);
   bool ChooseFormat(char letter, DiskMenuItem* item);
   // The path field; true once a medium was inserted.

@@ -55,10 +55,7 @@ void OnSignal(int sig) {
 }  // namespace
 
 std::string StatusLineNow(Machine& machine) {
-  MachineStatus now = GatherStatus(machine);
-  now.wantedDisk = ShownWantedDisk(machine);
-  now.bytesCopied = machine.dos.BytesWritten();
-  return StatusLineText(now, AnsiScreenUpdater::kCols);
+  return StatusLineText(GatherStatus(machine), AnsiScreenUpdater::kCols);
 }
 
 bool LiveScreen::Start(bool colour, std::string* error) {

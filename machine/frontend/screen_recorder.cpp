@@ -99,7 +99,7 @@ bool ScreenRecorder::Prepare(std::string* error) {
   if (recordFile_.empty()) return true;
   if (gif_) return animation_.Open(recordFile_, error);
   if (!cast_.Open(recordFile_, AnsiScreenUpdater::kCols, AnsiScreenUpdater::kRows,
-                  std::time(nullptr), error))
+                  RecordingTimestamp(clock_), error))
     return false;
   castOpen_ = true;
   cast_.Output(0, "\033[?25l\033[0m\033[2J");
@@ -162,7 +162,7 @@ void ScreenRecorder::AtExit(const Video& video, const std::string& status) {
   }
   if (castOpen_) {
     Record(seconds, video, status.empty() ? lastStatus_ : status);
-    cast_.Output(seconds, "\033[0m\033[?25h");
+    cast_.End(seconds);
     failures_.Note(cast_.Close());
     castOpen_ = false;
   }

@@ -1,5 +1,9 @@
 #include "machine/frontend/status_line.h"
 
+#include <sys/stat.h>
+
+#include <span>
+
 #include "machine/cp437.h"
 #include "machine/machine.h"
 #include "machine/text.h"
@@ -8,9 +12,13 @@ namespace machine {
 namespace {
 
 constexpr char kEllipsis[] = "\u2026";
-// The machine's keys, named as fully as the line has room for.
+// The machine's keys, named as fully as the line has room for; while a disk
+// is asked for, the key that brings the next disks stays.
 constexpr const char* kKeyHelp[] = {"F12/Ctrl-]: disks  Ctrl-F4/Ctrl-\\: next disks",
                                     "F12/Ctrl-]: disks", "F12: disks"};
+constexpr const char* kWantedKeyHelp[] = {"F12/Ctrl-]: disks  Ctrl-F4/Ctrl-\\: next disks",
+                                          "F12: disks  Ctrl-F4/Ctrl-\\: next disks",
+                                          "F12: disks  Ctrl-F4/Ctrl-\\: next"};
 
 size_t Utf8Length(const std::string& s) {
   size_t n = 0;
@@ -80,7 +88,7 @@ std::string DriveText(const DriveStatus& d, bool shortNames) {
   return s + d.name + " " + std::to_string(d.position) + "/" + std::to_string(d.boxSize);
 }
 
-std::string LeftPart(const MachineStatus& status, bool shortNames) {
+std::string LeftPart(const MachineStatus& status, bool shortNames, bool bytes) {
   std::string s;
   auto add = [&s](const std::string& part) {
     if (!s.empty()) s += "  ";
@@ -88,8 +96,51 @@ std::string LeftPart(const MachineStatus& status, bool shortNames) {
   };
   for (const DriveStatus& d : status.drives) add(DriveText(d, shortNames));
   if (!status.wantedDisk.empty()) add("wants: " + status.wantedDisk);
-  if (status.bytesCopied > 0) add("copied " + Grouped(status.bytesCopied));
+  if (bytes && status.bytesCopied > 0) add("copied " + Grouped(status.bytesCopied));
   return s;
+}
+
+// The left part of the line from the fullest form to the shortest. While a
+// disk is asked for nothing is copied, so the bytes go first.
+std::vector<std::string> LeftParts(const MachineStatus& status) {
+  const MissingLabel& m = status.missingLabel;
+  if (m.drive) {
+    std::vector<std::string> parts;
+    for (const std::string& path : {m.path, HostBaseName(m.path), std::string("DIR")}) {
+      parts.push_back(std::string(1, m.drive) + ": no volume label: -" + m.boxOption + " " + path +
+                      ",label=" + m.label);
+    }
+    return parts;
+  }
+  if (status.wantedDisk.empty())
+    return {LeftPart(status, false, true), LeftPart(status, true, true)};
+  return {LeftPart(status, false, true), LeftPart(status, false, false),
+          LeftPart(status, true, false)};
+}
+
+// The medium in the drive a label is asked for, when it is a directory
+// without a label of its own.
+MissingLabel FindMissingLabel(Machine& machine) {
+  const DiskRequest& wanted = machine.wantedDisk;
+  std::string label = wanted.label;
+  while (!label.empty() && label.back() == ' ') label.pop_back();
+  // A request without a label matches no disk; no label given helps it.
+  if (wanted.kind != DiskWant::kLabel || label.empty()) return {};
+  const FloppyDrive* f = machine.drives.Floppy(wanted.drive);
+  if (!f || f->inDrive < 0 || f->inDrive >= int(f->box.size())) return {};
+  const BoxMedium& m = f->box[size_t(f->inDrive)];
+  struct stat st {};
+  if (m.mediumArg.label || !ShownLabel(*m.medium).empty() ||
+      ::stat(m.mediumArg.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return {};
+  MissingLabel missing;
+  missing.drive = wanted.drive;
+  missing.boxOption = f == machine.drives.Floppy('A') ? 'A' : 'B';
+  // As the command line takes it: a comma in the path is doubled.
+  for (char c : ShownHostName(m.mediumArg.path))
+    missing.path += c == ',' ? ",," : std::string(1, c);
+  missing.label = Cp437Text(label);
+  return missing;
 }
 
 }  // namespace
@@ -98,17 +149,24 @@ std::string DriveStatusText(const DriveStatus& drive) { return DriveText(drive, 
 
 std::string StatusLineText(const MachineStatus& status, int width) {
   size_t w = width > 0 ? size_t(width) : 0;
-  std::string left = LeftPart(status, false);
-  // The fullest key help that leaves the drives whole; else the shortest,
-  // with the drives shortened to fit.
-  std::string keys;
-  for (const char* help : kKeyHelp) {
-    keys = help;
-    if (Utf8Length(left) + 2 + keys.size() <= w) break;
+  std::vector<std::string> lefts = LeftParts(status);
+  bool wanted = !status.wantedDisk.empty() || status.missingLabel.drive;
+  std::span<const char* const> helps = wanted ? std::span(kWantedKeyHelp) : std::span(kKeyHelp);
+  // The fullest left part, with the fullest key help it leaves room for;
+  // when none fits, the shortest of both, the left part cut.
+  std::string left = lefts.back(), keys = helps.back();
+  bool fits = false;
+  for (size_t i = 0; i < lefts.size() && !fits; ++i) {
+    for (const char* help : helps) {
+      if (Utf8Length(lefts[i]) + 2 + Utf8Length(help) > w) continue;
+      left = lefts[i];
+      keys = help;
+      fits = true;
+      break;
+    }
   }
-  size_t right = keys.size();
+  size_t right = Utf8Length(keys);
   size_t budget = w > right + 2 ? w - right - 2 : 0;
-  if (Utf8Length(left) > budget) left = LeftPart(status, true);
   if (Utf8Length(left) > budget)
     left = budget > 0 ? Utf8Prefix(left, budget - 1) + kEllipsis : std::string();
   size_t used = Utf8Length(left);
@@ -146,6 +204,7 @@ MachineStatus GatherStatus(Machine& machine) {
   }
   status.wantedDisk = ShownWantedDisk(machine);
   status.bytesCopied = machine.dos.BytesWritten();
+  status.missingLabel = FindMissingLabel(machine);
   return status;
 }
 

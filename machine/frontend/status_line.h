@@ -19,18 +19,30 @@ struct DriveStatus {
   int boxSize = 0;
 };
 
+// A disk is asked for by its label while the drive holds a directory medium
+// without one: the prompt would repeat until the medium gets a label.
+struct MissingLabel {
+  char drive = 0;      // the drive asked for; 0 when nothing is missing
+  char boxOption = 0;  // the option of its box: 'A' or 'B'
+  std::string path;    // the medium's path as the command line gave it (shown form)
+  std::string label;   // the label asked for, without trailing blanks
+};
+
 struct MachineStatus {
   std::vector<DriveStatus> drives;
   std::string wantedDisk;  // the disk the installer waits for, or empty
   uint64_t bytesCopied = 0;
+  MissingLabel missingLabel;
 };
 
 // One drive as the status line shows it ("A: PROGRAM 1/4", "B: (empty)").
 std::string DriveStatusText(const DriveStatus& drive);
 
 // The status line: the drives and their media, the disk asked for, the bytes
-// copied so far and the machine's keys (named as fully as there is room for),
-// in at most width columns.
+// copied so far and the machine's keys (named as fully as there is room for;
+// the key of the next disks stays while a disk is asked for), in at most width
+// columns. A missing label takes the place of the drives and the disk asked
+// for, with the setting that gives one.
 std::string StatusLineText(const MachineStatus& status, int width);
 
 // The status of the machine's drives now. Labels are shown through code page

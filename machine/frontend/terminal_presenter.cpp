@@ -17,6 +17,7 @@
 #include "machine/frontend/terminal_input.h"
 #include "machine/frontend/terminal_screen.h"
 #include "machine/frontend/terminal_signals.h"
+#include "machine/key_codes.h"
 #include "machine/machine.h"
 #include "machine/report/run_log.h"
 #include "machine/run_signals.h"
@@ -26,6 +27,9 @@ namespace {
 
 constexpr auto kTickInterval = std::chrono::milliseconds(50);
 constexpr int kWaitPollMs = 100;
+// A hidden status line stays this long after each F11; a held key repeats
+// sooner (after the first repeat's delay), so it shows for as long as it is held.
+constexpr auto kStatusHold = std::chrono::milliseconds(800);
 
 }  // namespace
 
@@ -46,6 +50,8 @@ struct TerminalPresenter::Impl {
   MachineStatus status;
   std::string notice;  // shown instead of the status line until the next key
   std::chrono::steady_clock::time_point lastDraw;
+  std::chrono::steady_clock::time_point statusHeldUntil;  // F11 shows a hidden status line
+  bool menuOpen = false;
 
   void Start() {
     if (active) return;
@@ -60,6 +66,7 @@ struct TerminalPresenter::Impl {
     if (!notice.empty()) return notice;
     MachineStatus now = status;
     now.wantedDisk = ShownWantedDisk(machine);
+    if (now.wantedDisk.empty()) now.missingLabel = {};
     now.bytesCopied = machine.dos.BytesWritten();
     return StatusLineText(now, width);
   }
@@ -69,8 +76,12 @@ struct TerminalPresenter::Impl {
     return recorder.WantsStatus() ? StatusText(AnsiScreenUpdater::kCols) : std::string();
   }
 
+  bool StatusHeld() const { return std::chrono::steady_clock::now() < statusHeldUntil; }
+
   void Render() {
     Start();
+    // A hidden status line shows for the disk menu, F11 and a notice.
+    screen.SetStatusOver(menuOpen || StatusHeld() || !notice.empty());
     std::string text = StatusText();
     screen.Render(machine.video, text);
     recorder.Shown(machine.video, text);
@@ -99,7 +110,15 @@ struct TerminalPresenter::Impl {
   bool Dispatch(TerminalInput::Status in, const KeyEvent& event) {
     switch (in) {
       case TerminalInput::Status::kKey:
-        if (screen.TooSmall()) return false;
+        // While the screen cannot be shown only Ctrl-C reaches the program,
+        // so that it can still be stopped as at any prompt.
+        if (screen.TooSmall() && !(event.kind == KeyEvent::Kind::kKey && event.key == kKeyCtrlC))
+          return false;
+        if (event.kind == KeyEvent::Kind::kKey && event.key == kKeyF11 && !screen.StatusBelow()) {
+          statusHeldUntil = std::chrono::steady_clock::now() + kStatusHold;
+          Render();
+          return false;
+        }
         if (event.kind == KeyEvent::Kind::kKey) {
           notice.clear();
           recorder.Typed(KeyToken(event.key));
@@ -110,7 +129,10 @@ struct TerminalPresenter::Impl {
           Screenshot();
         } else if (event.kind == KeyEvent::Kind::kDiskMenu) {
           RefreshDrives();
+          menuOpen = true;
+          screen.SetStatusOver(true);
           dialogs.Run();
+          menuOpen = false;
           screen.Repaint();
           if (dialogs.ScreenshotChosen()) Screenshot();
         } else {
@@ -126,8 +148,14 @@ struct TerminalPresenter::Impl {
         return false;
       case TerminalInput::Status::kEnd:
         End();
-      case TerminalInput::Status::kBreak:
       case TerminalInput::Status::kNone:
+        // A status line shown for F11 goes once the key is let go.
+        if (statusHeldUntil != std::chrono::steady_clock::time_point() && !StatusHeld()) {
+          statusHeldUntil = {};
+          Render();
+        }
+        return false;
+      case TerminalInput::Status::kBreak:
         return false;
     }
     return false;

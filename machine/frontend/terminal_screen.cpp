@@ -112,6 +112,7 @@ TerminalScreen::~TerminalScreen() { Close(); }
 
 bool TerminalScreen::Open(const MachineConfig& config, std::string* error) {
   display_ = config.display;
+  statusLine_ = config.statusLine;
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   charset_ = ChosenCharset(config.charset, codeset);
@@ -159,7 +160,33 @@ void TerminalScreen::Close() {
 
 int TerminalScreen::Rows() const { return *curses_->api->LINES; }
 int TerminalScreen::Columns() const { return *curses_->api->COLS; }
-bool TerminalScreen::TooSmall() const { return Rows() < kRows + 1 || Columns() < kCols; }
+bool TerminalScreen::TooSmall() const {
+  int rows = statusLine_ == StatusLineMode::kOn ? kRows + 1 : kRows;
+  return Rows() < rows || Columns() < kCols;
+}
+
+bool TerminalScreen::StatusBelow() const {
+  return statusLine_ != StatusLineMode::kOff && Rows() > kRows;
+}
+
+int TerminalScreen::StatusRow() const {
+  if (StatusBelow()) return kRows;
+  if (!statusOver_) return -1;
+  // Hidden by --status-line off, it still takes the row below when there is one.
+  return Rows() > kRows ? kRows : kRows - 1;
+}
+
+void TerminalScreen::SetStatusOver(bool over) {
+  if (over == statusOver_) return;
+  int was = StatusRow();
+  statusOver_ = over;
+  shownStatus_.clear();
+  if (StatusRow() == was) return;
+  // The PC screen's last row comes back from under the status line, or the
+  // row below it is blank again.
+  if (was == kRows - 1) std::fill_n(shown_.begin() + (kRows - 1) * kCols, kCols, -1);
+  if (was == kRows) PutText(kRows, 0, std::u32string(size_t(std::max(Columns(), 0)), U' '), 0x07);
+}
 
 void TerminalScreen::Resize() {
   winsize ws{};
@@ -194,17 +221,22 @@ void TerminalScreen::PutCell(int row, int col, char32_t ch, uint8_t attr) {
 void TerminalScreen::ShowTooSmall() {
   const CursesLibrary& c = *curses_->api;
   c.werase(*c.stdscr);
-  char line[160];
-  std::snprintf(line, sizeof line,
-                "The PC screen needs a terminal of at least 80 x 26 characters; this one "
-                "has %d x %d. Enlarge it to go on.",
-                Columns(), Rows());
-  c.mvwaddstr(*c.stdscr, 0, 0, line);
+  bool withStatus = statusLine_ == StatusLineMode::kOn;
+  char lines[3][96];
+  std::snprintf(lines[0], sizeof lines[0], "The PC screen%s need%s at least %d x %d characters;",
+                withStatus ? " and the status line" : "", withStatus ? "" : "s", kCols,
+                withStatus ? kRows + 1 : kRows);
+  std::snprintf(lines[1], sizeof lines[1], "this one has %d x %d. Enlarge it to go on.", Columns(),
+                Rows());
+  std::snprintf(lines[2], sizeof lines[2], "Ctrl-C and Ctrl-Break still reach the program.");
+  for (int row = 0; row < 3; ++row) c.mvwaddstr(*c.stdscr, row, 0, lines[row]);
   c.wrefresh(*c.stdscr);
 }
 
 void TerminalScreen::DrawCells(const uint8_t* cells, int columns) {
-  for (int row = 0; row < kRows; ++row) {
+  // The row under the status line is left as it is until the line goes.
+  int rows = StatusRow() == kRows - 1 ? kRows - 1 : kRows;
+  for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < kCols; ++col) {
       uint8_t ch = ' ', attr = 0x07;
       if (col < columns) {
@@ -221,12 +253,13 @@ void TerminalScreen::DrawCells(const uint8_t* cells, int columns) {
 }
 
 void TerminalScreen::DrawStatus(const std::string& text) {
-  if (text == shownStatus_) return;
+  int row = StatusRow();
+  if (row < 0 || text == shownStatus_) return;
   shownStatus_ = text;
   std::u32string shown = ShownCharacters(text);
   int columns = Columns();
   shown.resize(size_t(std::max(columns, 0)), U' ');
-  for (int col = 0; col < columns; ++col) PutCell(kRows, col, shown[size_t(col)], 0x70);
+  for (int col = 0; col < columns; ++col) PutCell(row, col, shown[size_t(col)], 0x70);
 }
 
 void TerminalScreen::Render(const Video& video, const std::string& status) {
@@ -242,7 +275,9 @@ void TerminalScreen::Render(const Video& video, const std::string& status) {
   DrawCells(video.Cells(), video.Columns());
   DrawStatus(status);
   int row = video.CursorRow(), col = video.CursorCol();
-  if (!video.CursorVisible() || row >= kRows || col >= video.Columns()) return Show(-1, -1);
+  bool covered = row == StatusRow();
+  if (!video.CursorVisible() || row >= kRows || col >= video.Columns() || covered)
+    return Show(-1, -1);
   int start = video.CursorStart() & 0x1F, end = video.CursorEnd() & 0x1F;
   Show(row, col, (start <= end && end - start >= 3) ? 2 : 1);
 }
@@ -268,7 +303,7 @@ void TerminalScreen::Frame(int top, int left, int height, int width, uint8_t att
 void TerminalScreen::Show(int row, int col, int shape) {
   const CursesLibrary& c = *curses_->api;
   if (row < 0) {
-    c.wmove(*c.stdscr, kRows, kCols - 1);
+    c.wmove(*c.stdscr, std::min(kRows, Rows() - 1), kCols - 1);
     shape = 0;
   } else {
     c.wmove(*c.stdscr, row, col);

@@ -38,8 +38,14 @@ class TerminalScreen {
 
   int Rows() const;
   int Columns() const;
-  // Too small for the PC screen and the status line.
+  // Too small for the PC screen, or for the status line below it when that
+  // must show (--status-line on).
   bool TooSmall() const;
+  // The status line has a row of its own below the PC screen.
+  bool StatusBelow() const;
+  // Without a row of its own, the status line is drawn over the PC screen's
+  // last row while over is set (a key held for it, the disk menu).
+  void SetStatusOver(bool over);
   // The size changed: read it again and redraw everything next time.
   void Resize();
   void Invalidate();
@@ -51,7 +57,7 @@ class TerminalScreen {
   void Render(const Video& video, const std::string& status);
   // Cells of columns width (character and attribute bytes) in the top rows.
   void DrawCells(const uint8_t* cells, int columns);
-  // UTF-8 text over the whole width of the row below the PC screen.
+  // UTF-8 text over the whole width of the status line's row, when it has one now.
   void DrawStatus(const std::string& text);
 
   // Characters at a place, in a PC attribute; cut at the screen's edge.
@@ -66,10 +72,14 @@ class TerminalScreen {
   struct Curses;
   void PutCell(int row, int col, char32_t ch, uint8_t attr);
   void ShowTooSmall();
+  // The row the status line is drawn on now; -1 while it is hidden.
+  int StatusRow() const;
 
   std::unique_ptr<Curses> curses_;
   Display display_ = Display::kColor;
   Charset charset_ = Charset::kUtf8;
+  StatusLineMode statusLine_ = StatusLineMode::kAuto;
+  bool statusOver_ = false;
   bool utf8Input_ = true;
   std::string reset_;
   std::vector<int32_t> shown_;

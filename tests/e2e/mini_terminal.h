@@ -16,7 +16,8 @@ namespace e2e {
 
 // Just enough of a terminal for what the program writes: cursor placement,
 // clearing, renditions (ignored), the cursor's visibility, UTF-8 text with
-// the wrap after the last column.
+// the wrap after the last column, carriage return and line feed (which
+// scrolls on the last row).
 class MiniTerminal {
  public:
   MiniTerminal(int cols, int rows) : cols_(cols), rows_(rows), cells_(size_t(cols * rows), " ") {}
@@ -35,6 +36,12 @@ class MiniTerminal {
         if (j >= bytes.size()) return false;
         if (!Sequence(params, bytes[j])) return false;
         i = j + 1;
+        continue;
+      }
+      if (b == '\r' || b == '\n') {
+        if (b == '\r') col_ = 0;
+        if (b == '\n') LineFeed();
+        ++i;
         continue;
       }
       if (b < 0x20) return false;
@@ -56,6 +63,8 @@ class MiniTerminal {
     return out;
   }
   std::string Row(int r) const { return Text(r + 1).substr(Text(r).size()); }
+  int CursorRow() const { return row_; }
+  int CursorCol() const { return col_; }
 
  private:
   bool Sequence(const std::string& params, char final) {
@@ -73,6 +82,14 @@ class MiniTerminal {
       return row_ >= 0 && row_ < rows_ && col_ >= 0 && col_ < cols_;
     }
     return false;
+  }
+  void LineFeed() {
+    if (row_ + 1 < rows_) {
+      ++row_;
+      return;
+    }
+    cells_.erase(cells_.begin(), cells_.begin() + cols_);
+    cells_.resize(size_t(cols_ * rows_), " ");
   }
   void Put(const std::string& ch) {
     if (col_ >= cols_) {

@@ -2,6 +2,8 @@
 // the end is the screen the run leaves.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -24,18 +26,60 @@ TEST_F(Recording, AnUnattendedRunReplaysToItsFinalScreen) {
   EXPECT_EQ(c.header["version"], 2);
   EXPECT_EQ(c.header["width"], 80);
   EXPECT_EQ(c.header["height"], 26);
-  EXPECT_GT(c.header["timestamp"].get<long long>(), 1600000000);
   // Time goes by the key delay: a frame at each of the three key waits.
   std::vector<double> distinct;
   for (double t : c.times)
     if (distinct.empty() || t != distinct.back()) distinct.push_back(t);
   EXPECT_EQ(distinct, (std::vector<double>{0.0, 0.02, 0.04, 0.06}));
 
-  e2e::MiniTerminal term(80, 26);
+  // A row more than the recording's, for the cursor it ends with.
+  e2e::MiniTerminal term(80, 27);
   ASSERT_TRUE(term.Feed(c.output));
   EXPECT_EQ(term.Text(25), e2e::ReadFile(screen));
   // The status line below the screen names the program disk.
   EXPECT_NE(term.Row(25).find("PROGRAM"), std::string::npos) << term.Row(25);
+  // The replay leaves the cursor below the status line, where a prompt goes.
+  EXPECT_EQ(term.CursorRow(), 26);
+  EXPECT_EQ(term.CursorCol(), 0);
+}
+
+// With a fixed clock a recording is the same bytes every time, its header's
+// timestamp that clock read as UTC; without one it is the time of the run.
+TEST_F(Recording, AFixedClockMakesRecordingsRepeatByteForByte) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* sourceDateEpoch;
+    long long timestamp;
+  };
+  const Case cases[] = {
+      {"--clock", {"--clock", "1995-03-04 05:06:08"}, nullptr, 794293568},
+      {"SOURCE_DATE_EPOCH", {}, "794293568", 794293568},
+      {"--clock before SOURCE_DATE_EPOCH",
+       {"--clock", "1995-03-04 05:06:08"},
+       "1000000000",
+       794293568},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.sourceDateEpoch) setenv("SOURCE_DATE_EPOCH", c.sourceDateEpoch, 1);
+    std::vector<std::string> casts;
+    for (const char* name : {"/one.cast", "/two.cast"}) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"--record", work_.str() + name});
+      EXPECT_EQ(Run(args, e2e::kThreeScreens), 75);
+      casts.push_back(e2e::ReadFile(work_.str() + name));
+    }
+    unsetenv("SOURCE_DATE_EPOCH");
+    ASSERT_FALSE(casts[0].empty());
+    EXPECT_EQ(casts[0], casts[1]);
+    EXPECT_EQ(e2e::ReadCast(work_.str() + "/one.cast").header["timestamp"], c.timestamp);
+  }
+  long long before = std::time(nullptr);
+  ASSERT_EQ(Run({"--record", work_.str() + "/now.cast"}, e2e::kThreeScreens), 75);
+  long long stamp = e2e::ReadCast(work_.str() + "/now.cast").header["timestamp"];
+  EXPECT_GE(stamp, before);
+  EXPECT_LE(stamp, std::time(nullptr));
 }
 
 TEST_F(Recording, TheDistributionsPlayerShowsTheFinalScreen) {
@@ -45,9 +89,10 @@ TEST_F(Recording, TheDistributionsPlayerShowsTheFinalScreen) {
   if (!testing_support::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   std::string cast = work_.str() + "/run.cast", screen = work_.str() + "/final.txt";
   ASSERT_EQ(Run({"--record", cast, "--screen", screen}, e2e::kThreeScreens), 75);
-  // The player wants a terminal of its own, which stays open to be read.
+  // The player wants a terminal of its own, which stays open to be read; a
+  // row more than the recording's holds the cursor it ends with.
   std::string play = "asciinema cat " + testing_support::ShellQuoted(cast) + "; sleep 30";
-  testing_support::TmuxSession tmux(work_, 80, 26, "sh -c " + testing_support::ShellQuoted(play));
+  testing_support::TmuxSession tmux(work_, 80, 27, "sh -c " + testing_support::ShellQuoted(play));
   ASSERT_TRUE(tmux.WaitFor("Would you like to create it?")) << tmux.Screen();
   std::string shown = tmux.Screen();
   std::string expected = e2e::ReadFile(screen);

@@ -89,7 +89,8 @@ TEST_F(Screenshot, TheKeyAndTheMenuSaveTheScreenBesideWhatIsThere) {
   // The recording of the run replays to the screen it ended on.
   e2e::Cast c = e2e::ReadCast(cast);
   EXPECT_EQ(c.header["height"], 26);
-  e2e::MiniTerminal term(80, 26);
+  // A row more than the recording's: it ends with the cursor below it.
+  e2e::MiniTerminal term(80, 27);
   ASSERT_TRUE(term.Feed(c.output));
   EXPECT_EQ(term.Text(25), e2e::ReadFile(screen));
   ASSERT_FALSE(c.times.empty());

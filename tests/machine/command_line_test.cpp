@@ -156,7 +156,7 @@ TEST(CommandLine, AttachedValuesAndAbbreviations) {
   EXPECT_NE(ambiguous.find("option '--s' is ambiguous; it may be --start, --screen"),
             std::string::npos)
       << ambiguous;
-  EXPECT_NE(ambiguous.find(" or --show"), std::string::npos) << ambiguous;
+  EXPECT_NE(ambiguous.find(", --show"), std::string::npos) << ambiguous;
 }
 
 // Every start of a long option's name that no other option shares reaches

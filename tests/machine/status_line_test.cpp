@@ -22,6 +22,7 @@ size_t Columns(const std::string& utf8) {
 
 const std::string kLongKeys = "F12/Ctrl-]: disks  Ctrl-F4/Ctrl-\\: next disks";
 const std::string kMiddleKeys = "F12/Ctrl-]: disks";
+const std::string kWantedKeys = "F12: disks  Ctrl-F4/Ctrl-\\: next";
 
 std::string Padded(const std::string& left, const std::string& keys = "F12: disks",
                    size_t width = 80) {
@@ -29,6 +30,16 @@ std::string Padded(const std::string& left, const std::string& keys = "F12: disk
   EXPECT_LE(Columns(left), room);
   if (Columns(left) > room) return left;
   return left + std::string(room - Columns(left), ' ') + keys;
+}
+
+MachineStatus Status(std::vector<DriveStatus> drives, std::string wanted = "", uint64_t bytes = 0,
+                     MissingLabel missing = {}) {
+  MachineStatus s;
+  s.drives = std::move(drives);
+  s.wantedDisk = std::move(wanted);
+  s.bytesCopied = bytes;
+  s.missingLabel = std::move(missing);
+  return s;
 }
 
 TEST(StatusLine, NamesDrivesTheWantedDiskAndTheBytesCopied) {
@@ -42,27 +53,38 @@ TEST(StatusLine, NamesDrivesTheWantedDiskAndTheBytesCopied) {
   const DriveStatus emptyB{'B', false, true, "", 0, 2};
   const DriveStatus fixedC{'C', true, false, "/srv/pc/c", 0, 0};
   const std::string longDir = "/home/someone/a/rather/long/path/to/the/emulated/hard/disk/drive-c";
+  const MissingLabel missing{'A', 'A', "build/demo/printer", "PRINTER"};
   const Case cases[] = {
-      {"drives only",
-       {{program, emptyB, fixedC}, "", 0},
+      {"drives only", Status({program, emptyB, fixedC}),
        Padded("A: PROGRAM 1/4  B: (empty)  C: /srv/pc/c", kMiddleKeys)},
-      {"a wide terminal names every key",
-       {{program, emptyB}, "Printer Disk", 1234567},
+      {"a wide terminal names every key", Status({program, emptyB}, "Printer Disk", 1234567),
        Padded("A: PROGRAM 1/4  B: (empty)  wants: Printer Disk  copied 1,234,567", kLongKeys, 132),
        132},
-      {"one drive leaves room for every key",
-       {{program}, "", 0},
+      {"one drive leaves room for every key", Status({program}),
        Padded("A: PROGRAM 1/4", kLongKeys)},
-      {"wanted disk and bytes",
-       {{program, emptyB}, "Printer Disk", 1234567},
-       Padded("A: PROGRAM 1/4  B: (empty)  wants: Printer Disk  copied 1,234,567")},
+      {"bytes copied give way to the key of the next disks while a disk is asked for",
+       Status({program}, "Printer Disk", 1234567),
+       Padded("A: PROGRAM 1/4  wants: Printer Disk", "F12: disks  Ctrl-F4/Ctrl-\\: next disks")},
+      {"the key of the next disks stays when the line is cut",
+       Status({program, emptyB}, "Printer Disk", 1234567),
+       Padded("A: PROGRAM 1/4  B: (empty)  wants: Printer Di\u2026", kWantedKeys)},
+      {"bytes copied without a disk asked for", Status({program, emptyB}, "", 1234567),
+       Padded("A: PROGRAM 1/4  B: (empty)  copied 1,234,567", kMiddleKeys)},
       {"a long host directory keeps its last part",
-       {{program, {'C', true, false, longDir, 0, 0}}, "", 999},
-       Padded("A: PROGRAM 1/4  C: \u2026/drive-c  copied 999")},
+       Status({program, {'C', true, false, longDir, 0, 0}}, "", 999),
+       Padded("A: PROGRAM 1/4  C: \u2026/drive-c  copied 999", kMiddleKeys)},
       {"still too long: cut with an ellipsis",
-       {{program, emptyB, fixedC}, std::string(60, 'x'), 0},
-       Padded("A: PROGRAM 1/4  B: (empty)  C: \u2026/c  wants: " + std::string(24, 'x') +
-              "\u2026")},
+       Status({program, emptyB, fixedC}, std::string(60, 'x')),
+       Padded("A: PROGRAM 1/4  B: (empty)  C: \u2026/c  wants: " + std::string(2, 'x') + "\u2026",
+              kWantedKeys)},
+      {"a missing label names the setting that gives one, with the path when there is room",
+       Status({program}, "Printer Disk in A:", 0, missing),
+       Padded("A: no volume label: -A build/demo/printer,label=PRINTER", kLongKeys, 120), 120},
+      {"a missing label with the medium's file name",
+       Status({program}, "Printer Disk in A:", 0, missing),
+       Padded("A: no volume label: -A printer,label=PRINTER", kWantedKeys)},
+      {"a missing label in a narrow line", Status({program}, "Printer Disk in A:", 0, missing),
+       Padded("A: no volume label: -A DIR,label=PRINTER", kWantedKeys, 76), 76},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,6 +124,47 @@ TEST(StatusLine, GathersTheMachinesDrives) {
   // Without a label the medium goes by its file name.
   t.m().drives.Insert('A', 1);
   EXPECT_EQ(DriveStatusText(GatherStatus(t.m()).drives[0]), "A: spare 2/2");
+}
+
+// A directory asked for by a label it does not have: the line says which
+// setting gives it one; any other medium or request says nothing of labels.
+TEST(StatusLine, NamesTheLabelADirectoryAskedForLacks) {
+  TempDir dir;
+  MachineConfig config;
+  MediumArg labelled, plain, image;
+  labelled.path = dir.Sub("prog");
+  labelled.label = "PROGRAM";
+  plain.path = dir.Sub("a,b/printer");
+  image.path = dir.str() + "/blank.img";
+  image.create = true;
+  config.boxA = {labelled, plain, image};
+  TestMachine t(config);
+  struct Case {
+    const char* name;
+    int inDrive;
+    DiskWant want;
+    const char* label;
+    bool missing;
+  };
+  const Case cases[] = {
+      {"a directory without a label", 1, DiskWant::kLabel, "PRINTER", true},
+      {"a directory with a label", 0, DiskWant::kLabel, "PRINTER", false},
+      {"an image without a label", 2, DiskWant::kLabel, "PRINTER", false},
+      {"a new disk asked for", 1, DiskWant::kNewDisk, "", false},
+      {"a request without a label, which no setting meets", 1, DiskWant::kLabel, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.m().drives.Insert('A', c.inDrive);
+    t.m().wantedDisk = MakeDiskRequest('B', c.want, c.label, "Printer Disk");
+    MissingLabel m = GatherStatus(t.m()).missingLabel;
+    EXPECT_EQ(m.drive, c.missing ? 'B' : 0);
+    if (!c.missing) continue;
+    // B: is A:'s phantom; the medium was given with -A, its comma doubled.
+    EXPECT_EQ(m.boxOption, 'A');
+    EXPECT_EQ(m.path, dir.str() + "/a,,b/printer");
+    EXPECT_EQ(m.label, "PRINTER");
+  }
 }
 
 }  // namespace

@@ -30,11 +30,13 @@ void Put(int row, int col, const std::string& bytes, uint8_t attr) {
   }
 }
 
-// Shows a frame, echoes each key's code, and stops at Ctrl-C or Ctrl-Break.
+// Shows a frame (and with TARN_DEMO_LAST_ROW a last row), echoes each key's
+// code, and stops at Ctrl-C or Ctrl-Break.
 int DemoProgram(int, char**) {
   Put(0, 0, "\xC9" + std::string(78, '\xCD') + "\xBB", 0x1F);
   Put(1, 2, "TERMINAL DEMO", 0x1E);
   Put(2, 2, "bytes \x1B[2J\x07\x0D end", 0x4F);
+  if (std::getenv("TARN_DEMO_LAST_ROW")) Put(24, 2, "LAST ROW", 0x07);
   Current().video.SetCursorPos(0, 4, 2);
   for (;;) {
     uint16_t key = Current().keyboard.ReadKey();
@@ -54,7 +56,7 @@ int DemoProgram(int, char**) {
 
 // The demo's machine: drive A: with one medium; TARN_DEMO_B adds drive B:,
 // TARN_DEMO_KEYS runs it unattended from that key script, TARN_DEMO_CHARSET
-// (acs, ascii) sets the charset.
+// (acs, ascii) sets the charset, TARN_DEMO_STATUS_LINE (on, off) the status line.
 TEST(TerminalDemo, Program) {
   if (!std::getenv("TARN_TERMINAL_DEMO")) GTEST_SKIP() << "the tmux tests run this inside tmux";
   TempDir dir;
@@ -75,6 +77,8 @@ TEST(TerminalDemo, Program) {
   config.noColor = std::getenv("NO_COLOR") != nullptr;
   if (const char* charset = std::getenv("TARN_DEMO_CHARSET"))
     config.charset = std::string(charset) == "ascii" ? Charset::kAscii : Charset::kAcs;
+  if (const char* line = std::getenv("TARN_DEMO_STATUS_LINE"))
+    config.statusLine = std::string(line) == "on" ? StatusLineMode::kOn : StatusLineMode::kOff;
   int status = machine::Run(config, DemoProgram);
   std::printf("demo status %d\n", status);
 }
@@ -147,16 +151,79 @@ TEST_F(Terminal, SigtermAndSighupEndTheRunAndRestoreTheTerminal) {
   }
 }
 
-TEST_F(Terminal, ASmallTerminalGetsAMessageUntilItGrows) {
+TEST_F(Terminal, ASmallTerminalWaitsForALargerOneAndLetsTheBreakKeysThrough) {
   Tmux tmux(dir, 80, 24, DemoCommand());
-  ASSERT_TRUE(tmux.WaitFor("at least 80 x 26")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor("at least 80 x 25")) << tmux.Screen();
   tmux.Keys("Enter");
-  tmux.Run("resize-window -t t -x 80 -y 26");
+  tmux.Run("resize-window -t t -x 80 -y 25");
   ASSERT_TRUE(tmux.WaitFor("TERMINAL DEMO")) << tmux.Screen();
   // Keys typed at the message were not taken.
   EXPECT_EQ(tmux.Screen().find("key 1C0D"), std::string::npos);
   tmux.Keys("Enter");
   EXPECT_TRUE(tmux.WaitFor("key 1C0D")) << tmux.Screen();
+
+  // Ctrl-C and Ctrl-Break (an interrupt) still reach the program.
+  struct Case {
+    const char* name;
+    const char* keys;  // null: SIGINT
+    const char* seen;
+  };
+  const Case cases[] = {{"Ctrl-C", "C-c", "Stopped by Ctrl-C"},
+                        {"Ctrl-Break", nullptr, "Ctrl-Break seen"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmux small(dir, 79, 30, DemoCommand());
+    ASSERT_TRUE(small.WaitFor("this one has 79 x 30")) << small.Screen();
+    if (c.keys)
+      small.Keys(c.keys);
+    else
+      ASSERT_EQ(std::system(("kill -INT " + small.Pid()).c_str()), 0);
+    EXPECT_TRUE(small.WaitFor(c.seen, true)) << small.Screen();
+    EXPECT_TRUE(small.WaitFor("demo status 0", true)) << small.Screen();
+  }
+}
+
+// Without a row of its own the status line shows while F11 is held (each key
+// repeat keeps it) and while the disk menu is open; off hides it at any size,
+// and on needs the row.
+TEST_F(Terminal, AHiddenStatusLineShowsWhileF11IsHeld) {
+  struct Case {
+    const char* name;
+    const char* env;
+    int rows;
+    bool covers;  // the status line is drawn over the PC screen's last row
+  };
+  const Case cases[] = {
+      {"auto on 25 rows", "TARN_DEMO_LAST_ROW=1", 25, true},
+      {"off on 26 rows", "TARN_DEMO_LAST_ROW=1 TARN_DEMO_STATUS_LINE=off", 26, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmux tmux(dir, 80, c.rows, DemoCommand(c.env));
+    ASSERT_TRUE(tmux.WaitFor("LAST ROW")) << tmux.Screen();
+    EXPECT_EQ(tmux.Screen().find("A: DEMO 1/1"), std::string::npos) << tmux.Screen();
+    for (int i = 0; i < 8; ++i) {
+      tmux.Keys("F11");
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      std::string screen = tmux.Screen();
+      EXPECT_NE(screen.find("A: DEMO 1/1"), std::string::npos) << screen;
+      EXPECT_EQ(screen.find("LAST ROW") == std::string::npos, c.covers) << screen;
+    }
+    // Let go, the PC screen's row comes back; F11 never reached the program.
+    ASSERT_TRUE(tmux.WaitFor("LAST ROW")) << tmux.Screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(tmux.Screen().find("A: DEMO 1/1"), std::string::npos) << tmux.Screen();
+    EXPECT_EQ(tmux.Screen().find("key "), std::string::npos) << tmux.Screen();
+
+    tmux.Keys("F12");
+    ASSERT_TRUE(tmux.WaitFor("eject")) << tmux.Screen();
+    EXPECT_NE(tmux.Screen().find("A: DEMO 1/1"), std::string::npos) << tmux.Screen();
+    tmux.Keys("Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(tmux.WaitFor("LAST ROW")) << tmux.Screen();
+    EXPECT_EQ(tmux.Screen().find("A: DEMO 1/1"), std::string::npos) << tmux.Screen();
+  }
+  Tmux on(dir, 80, 25, DemoCommand("TARN_DEMO_STATUS_LINE=on"));
+  EXPECT_TRUE(on.WaitFor("and the status line need at least 80 x 26 characters;")) << on.Screen();
 }
 
 TEST_F(Terminal, F12ChangesTheMediumWithoutReachingTheProgram) {
@@ -165,7 +232,11 @@ TEST_F(Terminal, F12ChangesTheMediumWithoutReachingTheProgram) {
   tmux.Keys("F12");
   ASSERT_TRUE(tmux.WaitFor("eject")) << tmux.Screen();
   EXPECT_NE(tmux.Screen().find("* 1 one [DEMO]"), std::string::npos) << tmux.Screen();
-  tmux.Keys("Down Down Enter");
+  // A line names the menu's keys; End goes to the last entry, Home to the first.
+  EXPECT_NE(tmux.Screen().find("Home End: move  Enter, 1: choose  Esc/F12: close"),
+            std::string::npos)
+      << tmux.Screen();
+  tmux.Keys("End Home Down Down Enter");
   EXPECT_TRUE(tmux.WaitFor("A: (empty)")) << tmux.Screen();
   EXPECT_EQ(tmux.Screen().find("key "), std::string::npos) << tmux.Screen();
 }

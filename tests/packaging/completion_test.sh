@@ -40,6 +40,7 @@ check -Z "|" -Z
 check --display "" "|" color mono cga
 check --charset = a "|" acs ascii
 check --charset = "|" utf8 acs ascii
+check --status-line o "|" on off
 check --floppies "" "|" 1 2
 check --screen-format png,h "|" png,html
 check --start c "|" C:
