@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "machine/exit_status.h"
+#include "machine/host_io.h"
 #include "machine/text.h"
 
 namespace machine {
@@ -189,13 +190,9 @@ OutputResult OutputFile::Temporary(bool keepMode, unsigned mode) {
 void OutputFile::Write(std::string_view bytes) {
   if (fd_ < 0 || error_) return;
   auto writeAll = [&] {
-    for (size_t done = 0; done < bytes.size();) {
-      ssize_t n =
-          RetryInterrupted([&] { return ::write(fd_, bytes.data() + done, bytes.size() - done); });
-      if (n <= 0) return n < 0 ? errno : EIO;
-      done += size_t(n);
-    }
-    return 0;
+    int err = 0;
+    HostIo::Plain().Write(fd_, bytes.data(), bytes.size(), &err);
+    return err;
   };
   // Only a direct output can be a pipe.
   if (direct_) {

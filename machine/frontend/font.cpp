@@ -11,6 +11,7 @@
 #include "machine/cp437.h"
 #include "machine/frontend/freetype_library.h"
 #include "machine/frontend/psf_font.h"
+#include "machine/host_io.h"
 #include "machine/zlib_library.h"
 
 namespace machine {
@@ -66,13 +67,8 @@ bool ReadFontBytes(const std::string& path, std::string* bytes, std::string* err
     return false;
   }
   bytes->resize(size_t(st.st_size));
-  size_t done = 0;
-  while (done < bytes->size()) {
-    ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += size_t(n);
-  }
+  int err = 0;
+  size_t done = HostIo::Plain().Read(fd, bytes->data(), bytes->size(), &err);
   ::close(fd);
   if (done != bytes->size()) {
     *error = "cannot be read";

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "machine/host_io.h"
 #include "machine/text.h"
 
 namespace machine {
@@ -30,17 +31,18 @@ bool ReadAll(int fd, const std::string& path, std::string* text, std::string* er
   text->clear();
   char buffer[65536];
   for (;;) {
-    ssize_t n = RetryInterrupted([&] { return ::read(fd, buffer, sizeof buffer); });
-    if (n < 0) {
-      *error = "cannot read the key script " + KeyScriptName(path) + ": " + std::strerror(errno);
+    int err = 0;
+    size_t n = HostIo::Plain().Read(fd, buffer, sizeof buffer, &err);
+    if (err != 0) {
+      *error = "cannot read the key script " + KeyScriptName(path) + ": " + std::strerror(err);
       return false;
     }
     if (n == 0) return true;
-    if (text->size() + size_t(n) > kMaxKeyScriptBytes) {
+    if (text->size() + n > kMaxKeyScriptBytes) {
       *error = TooLarge(path);
       return false;
     }
-    text->append(buffer, size_t(n));
+    text->append(buffer, n);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "machine/frontend/status_line.h"
+#include "machine/host_io.h"
 #include "machine/machine.h"
 #include "machine/run_signals.h"
 
@@ -26,13 +27,10 @@ volatile sig_atomic_t haveSavedModes = 0;
 volatile sig_atomic_t drawing = 0;
 struct sigaction previous[sizeof kSignals / sizeof kSignals[0]];
 
+// What the terminal takes is shown; a terminal gone away loses nothing of the run.
 void WriteAll(const char* bytes, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(STDOUT_FILENO, bytes, n);
-    if (w <= 0) return;
-    bytes += w;
-    n -= size_t(w);
-  }
+  int err = 0;
+  HostIo::Plain().Write(STDOUT_FILENO, bytes, n, &err);
 }
 
 void Restore() {

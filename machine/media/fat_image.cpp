@@ -9,6 +9,7 @@
 
 #include "machine/clock.h"
 #include "machine/host/space.h"
+#include "machine/host_io.h"
 #include "machine/media/fat_layout.h"
 #include "machine/media/fat_medium.h"
 #include "machine/media/sector_device.h"
@@ -26,13 +27,9 @@ namespace {
 
 // Writes all of bytes at the file's position; 0 or the error.
 int WriteAll(int fd, const uint8_t* bytes, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = RetryInterrupted([&] { return ::write(fd, bytes + done, size - done); });
-    if (n <= 0) return n < 0 ? errno : EIO;
-    done += size_t(n);
-  }
-  return 0;
+  int err = 0;
+  HostIo::Plain().Write(fd, bytes, size, &err);
+  return err;
 }
 
 }  // namespace
@@ -71,11 +68,12 @@ bool LooksLikeFatImage(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   uint8_t boot[512];
-  ssize_t n = ::pread(fd, boot, sizeof boot, 0);
+  int err = 0;
+  size_t n = HostIo::Plain().ReadAt(fd, boot, sizeof boot, 0, &err);
   ::close(fd);
   FatLayout layout;
   std::string why;
-  return n > 0 && ParseBootSector(boot, size_t(n), &layout, &why);
+  return n > 0 && ParseBootSector(boot, n, &layout, &why);
 }
 
 }  // namespace machine

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "machine/host_io.h"
 #include "machine/little_endian.h"
 #include "machine/media/early_disk.h"
 #include "machine/media/fat_layout.h"
@@ -78,15 +79,9 @@ bool LooksLikeText(const std::vector<uint8_t>& b) {
 
 // Reads up to len bytes at offset; the count read, or -1.
 ssize_t ReadAt(int fd, uint8_t* dst, size_t len, off_t offset) {
-  size_t done = 0;
-  while (done < len) {
-    ssize_t n =
-        RetryInterrupted([&] { return ::pread(fd, dst + done, len - done, offset + off_t(done)); });
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += size_t(n);
-  }
-  return ssize_t(done);
+  int err = 0;
+  size_t done = HostIo::Plain().ReadAt(fd, dst, len, uint64_t(offset), &err);
+  return err != 0 ? -1 : ssize_t(done);
 }
 
 }  // namespace

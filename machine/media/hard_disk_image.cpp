@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/clock.h"
+#include "machine/host_io.h"
 #include "machine/media/fat_medium.h"
 #include "machine/media/file_kind.h"
 #include "machine/media/sector_device.h"
@@ -63,18 +64,12 @@ uint16_t SectorsPerFat(const VolumeParams& p) {
   return spf;
 }
 
+// All of bytes at offset; false with errno set when a write fails.
 bool WriteAll(int fd, const std::vector<uint8_t>& bytes, uint64_t offset) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += size_t(n);
-  }
-  return true;
+  int err = 0;
+  HostIo::Plain().WriteAt(fd, bytes.data(), bytes.size(), offset, &err);
+  if (err != 0) errno = err;
+  return err == 0;
 }
 
 }  // namespace

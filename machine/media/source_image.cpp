@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "machine/host_io.h"
 #include "machine/media/compressed_image.h"
 #include "machine/media/early_disk.h"
 #include "machine/media/fat_image.h"
@@ -36,18 +37,18 @@ bool ReadWhole(const std::string& path, UnpackBudget* budget, std::vector<uint8_
     return false;
   }
   uint8_t buf[65536];
-  ssize_t n;
-  while ((n = RetryInterrupted([&] { return ::read(fd, buf, sizeof buf); })) > 0) {
-    if (!budget->Take(size_t(n))) {
+  int err = 0;
+  for (size_t n; (n = HostIo::Plain().Read(fd, buf, sizeof buf, &err)) > 0 && err == 0;) {
+    if (!budget->Take(n)) {
       ::close(fd);
       *why = "it is larger than any floppy image";
       return false;
     }
     out->insert(out->end(), buf, buf + n);
   }
-  if (n < 0) *why = std::strerror(errno);
+  if (err != 0) *why = std::strerror(err);
   ::close(fd);
-  return n == 0;
+  return err == 0;
 }
 
 std::shared_ptr<Medium> MountInMemory(std::vector<uint8_t> image, const std::string& describe,

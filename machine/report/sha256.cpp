@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "machine/host_io.h"
 #include "machine/report/crypto_library.h"
 #include "machine/text.h"
 
@@ -142,13 +143,14 @@ std::string Sha256OfFile(const std::string& path) {
   Sha256 s;
   std::vector<uint8_t> buf(kFileBlock);
   for (;;) {
-    ssize_t n = RetryInterrupted([&] { return ::read(fd, buf.data(), buf.size()); });
-    if (n < 0) {
+    int err = 0;
+    size_t n = HostIo::Plain().Read(fd, buf.data(), buf.size(), &err);
+    if (err != 0) {
       ::close(fd);
       return {};
     }
     if (n == 0) break;
-    s.Update(buf.data(), size_t(n));
+    s.Update(buf.data(), n);
   }
   ::close(fd);
   return s.HexDigest();
