@@ -296,7 +296,7 @@ void DosKernel::CheckBreak() {
   if (break_)
     break_();
   else
-    Terminate(0);
+    Terminate(kExitComplete);
 }
 
 void DosKernel::CharOut(uint8_t ch) {

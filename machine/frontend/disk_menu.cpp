@@ -7,6 +7,7 @@
 #include "machine/frontend/status_line.h"
 #include "machine/media/floppy_format.h"
 #include "machine/media/open_medium.h"
+#include "machine/media/source_image.h"
 #include "machine/report/run_log.h"
 #include "machine/report/sha256.h"
 #include "machine/text.h"
@@ -131,7 +132,11 @@ bool InsertPathMedium(DriveTable& drives, char letter, const std::string& typed,
     return true;
   }
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
+  std::string archive, member;
+  // NAME.zip:MEMBER names a member of an archive, as on the command line.
+  bool isMember = ::stat(path.c_str(), &st) != 0 && SplitMemberPath(path, &archive, &member) &&
+                  ::stat(archive.c_str(), &st) == 0;
+  if (!isMember && ::stat(path.c_str(), &st) != 0) {
     *error = ShownHostName(path) + ": no such file or directory";
     return false;
   }

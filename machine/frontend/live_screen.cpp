@@ -28,13 +28,13 @@ volatile sig_atomic_t drawing = 0;
 struct sigaction previous[sizeof kSignals / sizeof kSignals[0]];
 
 // What the terminal takes is shown; a terminal gone away loses nothing of the run.
-void WriteAll(const char* bytes, size_t n) {
+void Show(const char* bytes, size_t n) {
   int err = 0;
   HostIo::Plain().Write(STDOUT_FILENO, bytes, n, &err);
 }
 
 void Restore() {
-  WriteAll(kLeave, sizeof kLeave - 1);
+  Show(kLeave, sizeof kLeave - 1);
   if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
 }
 
@@ -78,14 +78,14 @@ bool LiveScreen::Start(bool colour, std::string* error) {
   drawing = 1;
   run_signals::SetLastWords(RestoreIfDrawing);
   active_ = true;
-  WriteAll(kEnter, sizeof kEnter - 1);
+  Show(kEnter, sizeof kEnter - 1);
   return true;
 }
 
 void LiveScreen::Draw(const Video& video, const std::string& status) {
   if (!active_) return;
   std::string bytes = screen_.Update(video, status);
-  WriteAll(bytes.data(), bytes.size());
+  Show(bytes.data(), bytes.size());
   lastDraw_ = std::chrono::steady_clock::now();
 }
 

@@ -25,10 +25,10 @@ std::shared_ptr<Medium> OpenFatImage(const std::string& path, bool readOnly, std
 
 namespace {
 
-// Writes all of bytes at the file's position; 0 or the error.
-int WriteAll(int fd, const uint8_t* bytes, size_t size) {
+// Writes the bytes from the file's start; 0 or the error.
+int WriteFromStart(int fd, const std::vector<uint8_t>& bytes) {
   int err = 0;
-  HostIo::Plain().Write(fd, bytes, size, &err);
+  HostIo::Plain().WriteAt(fd, bytes.data(), bytes.size(), 0, &err);
   return err;
 }
 
@@ -50,10 +50,10 @@ bool CreateFatImage(const std::string& path, const FloppyFormat& format, const M
   int err = host::Reserve(fd, false, 0, total);
   if (err == 0) {
     std::vector<uint8_t> area = FormatFloppySystemArea(format, serial);
-    err = WriteAll(fd, area.data(), area.size());
+    err = WriteFromStart(fd, area);
   } else if (err == EOPNOTSUPP || err == ENOSYS || err == EINVAL) {
     std::vector<uint8_t> image = FormatImage(format, serial);
-    err = WriteAll(fd, image.data(), image.size());
+    err = WriteFromStart(fd, image);
   }
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {

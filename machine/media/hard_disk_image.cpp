@@ -65,7 +65,7 @@ uint16_t SectorsPerFat(const VolumeParams& p) {
 }
 
 // All of bytes at offset; false with errno set when a write fails.
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes, uint64_t offset) {
+bool WriteAt(int fd, const std::vector<uint8_t>& bytes, uint64_t offset) {
   int err = 0;
   HostIo::Plain().WriteAt(fd, bytes.data(), bytes.size(), offset, &err);
   if (err != 0) errno = err;
@@ -125,8 +125,8 @@ bool CreateHardDiskImage(const std::string& path, uint64_t bytes, const MachineC
   }
   // The data area stays a hole in the file: it reads as zeros.
   bool ok = ::ftruncate(fd, off_t(uint64_t(bytes / kSectorBytes) * kSectorBytes)) == 0 &&
-            WriteAll(fd, mbr, 0) &&
-            WriteAll(fd, system, uint64_t(plan.partition.firstSector) * kSectorBytes);
+            WriteAt(fd, mbr, 0) &&
+            WriteAt(fd, system, uint64_t(plan.partition.firstSector) * kSectorBytes);
   int err = ok ? 0 : errno;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {

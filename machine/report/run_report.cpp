@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/clock.h"
+#include "machine/cp437.h"
 #include "machine/exit_status.h"
 #include "machine/media/media_run.h"
 #include "machine/media/open_medium.h"
@@ -30,9 +31,19 @@ bool IsRegularFile(const std::string& path) {
 
 std::string Drive(char letter) { return std::string(1, letter) + ":"; }
 
+// A DOS path as UTF-8: its bytes from 80h on are the characters of code page 437.
 std::string DosPathText(const DosPath& path) {
   std::string text;
-  for (const std::string& part : path) text += "\\" + part;
+  for (const std::string& part : path) {
+    text += '\\';
+    for (char c : part) {
+      uint8_t b = uint8_t(c);
+      if (b < 0x80)
+        text += c;
+      else
+        AppendUtf8(&text, Cp437ToUnicode(b));
+    }
+  }
   return text.empty() ? "\\" : text;
 }
 
@@ -144,6 +155,9 @@ std::string RunReport::Text(const RunLog& log, int status) const {
     j["kind"] = !image ? "directory" : m.fixed ? "hard-disk-image" : "floppy-image";
     j["label"] = m.label.empty() ? Json(nullptr) : Json(m.label);
     j["written"] = m.written;
+    // The partition a hard-disk image was given with; null for the first FAT one.
+    if (image && m.fixed)
+      j["partition"] = m.arg.partition > 0 ? Json(m.arg.partition) : Json(nullptr);
     if (image) {
       auto it = before_.find(m.arg.path);
       std::string before = it != before_.end() ? it->second : log.TypedHashBefore(m.arg.path);

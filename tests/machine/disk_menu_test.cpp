@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "machine/media/fat_layout.h"
+#include "machine/media/floppy_format.h"
+#include "support/image_files.h"
 #include "support/test_machine.h"
 
 namespace machine {
@@ -114,6 +117,10 @@ TEST_F(DiskMenu, InsertsAMediumFromAnyPathOrSaysWhyNot) {
   dir.Sub("elsewhere/extra");
   dir.Write("elsewhere/notes.txt", "not a disk");
   ASSERT_EQ(mkfifo((dir.str() + "/elsewhere/pipe").c_str(), 0600), 0);
+  std::vector<uint8_t> image = FormatImage(*FindFloppyFormat("360K"), 0x12345678);
+  dir.Write("elsewhere/set.zip",
+            testing_support::ZipOf({{"README", "two disks"},
+                                    {"DISK 1.IMG", std::string(image.begin(), image.end())}}));
   struct Case {
     const char* name;
     std::string path;
@@ -130,6 +137,9 @@ TEST_F(DiskMenu, InsertsAMediumFromAnyPathOrSaysWhyNot) {
        3},
       {"a file that is no image", dir.str() + "/elsewhere/notes.txt", "notes.txt", 0, 3},
       {"nothing typed", "", "give the path", 0, 3},
+      {"a member of an archive", dir.str() + "/elsewhere/set.zip:DISK 1.IMG", nullptr, 3, 4},
+      {"a member it does not have", dir.str() + "/elsewhere/set.zip:DISK 2.IMG", "DISK 2.IMG", 3,
+       4},
   };
   TestMachine t(config);
   for (const Case& c : cases) {

@@ -115,6 +115,27 @@ TEST(RunReport, InternalErrorWithTheMediaOfTheCommandLine) {
   EXPECT_EQ(Json::parse(dir.Read("report.json")), j);
 }
 
+// Names with bytes of code page 437 from 80h on read as their characters, and
+// a hard-disk image given with partition=N says which.
+TEST(RunReport, NamesInCodePage437AndTheGivenPartition) {
+  testing_support::TempDir dir;
+  dir.Write("hd.img", std::string(4096, '\0'));
+  machine::MachineConfig config;
+  machine::FixedDriveArg disk{'C', dir.str() + "/hd.img"};
+  disk.medium.partition = 2;
+  config.fixed.push_back(disk);
+  config.fixed.push_back({'D', dir.str()});
+  machine::RunReport report(config);
+  machine::RunLog log;
+  int c = log.MediumAdded('C');
+  log.FileUnwritten(c, {"CAF\x90", "NA\xA5VE.TXT"}, "its data could not be written");
+  Json j = Json::parse(report.Text(log, 1));
+  ASSERT_EQ(j["unwritten"].size(), 1u);
+  EXPECT_EQ(j["unwritten"][0]["path"], "\\CAF\u00c9\\NA\u00d1VE.TXT");
+  EXPECT_EQ(j["media"][0]["partition"], 2);
+  EXPECT_FALSE(j["media"][1].contains("partition")) << "a directory has no partition";
+}
+
 // An image put in through the disk menu by its path keeps the hash it had
 // before the run wrote to it, and what was written on it is listed.
 TEST(RunReport, AnImageTypedInTheDiskMenu) {
