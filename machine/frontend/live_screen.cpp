@@ -1,5 +1,6 @@
 #include "machine/frontend/live_screen.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -56,12 +57,13 @@ std::string StatusLineNow(Machine& machine) {
   return StatusLineText(GatherStatus(machine), AnsiScreenUpdater::kCols);
 }
 
-bool LiveScreen::Start(bool colour, std::string* error) {
+bool LiveScreen::Start(bool colour, StatusLineMode statusLine, std::string* error) {
   if (!isatty(STDOUT_FILENO)) {
     *error = "--show needs a terminal on standard output";
     return false;
   }
   screen_ = AnsiScreenUpdater(colour);
+  statusLine_ = statusLine;
   if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedModes) == 0) {
     haveSavedModes = 1;
     // Keys typed meanwhile are not the script's; keep them off the screen.
@@ -84,7 +86,12 @@ bool LiveScreen::Start(bool colour, std::string* error) {
 
 void LiveScreen::Draw(const Video& video, const std::string& status) {
   if (!active_) return;
-  std::string bytes = screen_.Update(video, status);
+  // A terminal of 25 rows shows the PC's 25; the status line would cover the last.
+  struct winsize size {};
+  bool statusRow = statusLine_ != StatusLineMode::kOff &&
+                   (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 ||
+                    size.ws_row >= AnsiScreenUpdater::kRows);
+  std::string bytes = screen_.Update(video, statusRow ? &status : nullptr);
   Show(bytes.data(), bytes.size());
   lastDraw_ = std::chrono::steady_clock::now();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "machine/bios/video.h"
+#include "machine/config.h"
 #include "machine/frontend/screen_ansi.h"
 
 namespace machine {
@@ -26,7 +27,9 @@ class LiveScreen {
   LiveScreen& operator=(const LiveScreen&) = delete;
 
   // Takes over standard output; false with *error when it is not a terminal.
-  bool Start(bool colour, std::string* error);
+  // The status line gets the row below the screen while the terminal has one
+  // and statusLine does not say off.
+  bool Start(bool colour, StatusLineMode statusLine, std::string* error);
   bool Active() const { return active_; }
   void Draw(const Video& video, const std::string& status);
   // Draws only when the last drawing is older than a moment (progress).
@@ -35,6 +38,7 @@ class LiveScreen {
 
  private:
   bool active_ = false;
+  StatusLineMode statusLine_ = StatusLineMode::kAuto;
   AnsiScreenUpdater screen_;
   std::chrono::steady_clock::time_point lastDraw_;
 };

@@ -127,7 +127,7 @@ void AnsiScreenUpdater::Put(std::string* out, int row, int col, char32_t ch, uin
   col_ = col + 1 < kCols ? col + 1 : -1;
 }
 
-std::string AnsiScreenUpdater::Update(const Video& video, const std::string& status) {
+std::string AnsiScreenUpdater::Update(const Video& video, const std::string* status) {
   std::string out;
   if (shown_.empty()) shown_.assign(size_t(kRows * kCols), ~uint64_t(0));
   mono_ = video.display() == Display::kMono;
@@ -137,7 +137,8 @@ std::string AnsiScreenUpdater::Update(const Video& video, const std::string& sta
       Put(&out, row, col, Cp437ToUnicode(cell.ch), cell.attr);
     }
   }
-  std::u32string line = ShownCharacters(status);
+  if (!status) return out;
+  std::u32string line = ShownCharacters(*status);
   line.resize(kCols, U' ');
   for (int col = 0; col < kCols; ++col)
     Put(&out, Video::kRows, col, line[size_t(col)], kStatusAttr);

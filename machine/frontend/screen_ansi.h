@@ -32,8 +32,12 @@ class AnsiScreenUpdater {
   explicit AnsiScreenUpdater(bool colour = true) : colour_(colour) {}
 
   // The bytes for the screen now; empty when nothing changed. status is
-  // UTF-8 (control characters are shown as '?').
-  std::string Update(const Video& video, const std::string& status);
+  // UTF-8 (control characters are shown as '?'); null leaves the status row
+  // alone, for a terminal without one.
+  std::string Update(const Video& video, const std::string* status);
+  std::string Update(const Video& video, const std::string& status) {
+    return Update(video, &status);
+  }
   // Forgets what the terminal shows, so that the next update draws it all.
   void Invalidate();
 

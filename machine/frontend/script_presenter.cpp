@@ -95,7 +95,8 @@ bool ScriptPresenter::Check(std::string* error) {
     if (media_[i] < 0) return false;
   }
   if (!recorder_.Prepare(error)) return false;
-  return !machine_.config.show || live_.Start(!machine_.config.noColor, error);
+  return !machine_.config.show ||
+         live_.Start(!machine_.config.noColor, machine_.config.statusLine, error);
 }
 
 void ScriptPresenter::Fail(int status, const std::string& message) {
@@ -152,7 +153,14 @@ void ScriptPresenter::WaitForKey() {
         break;
     }
   }
-  Fail(kExitKeysExhausted, name_ + ": the key script ran out while the program waits for a key");
+  std::string why = name_ + ": the key script ran out while the program waits for a key";
+  // A prompt that repeats for want of a label a directory medium cannot have.
+  MissingLabel missing = FindMissingLabel(machine_);
+  if (missing.drive)
+    why += std::string("; it asks for the disk labelled ") + missing.label + " and drive " +
+           missing.drive + ": holds a directory without a volume label: give -" +
+           missing.boxOption + " " + missing.path + ",label=" + missing.label;
+  Fail(kExitKeysExhausted, why);
 }
 
 // The delay is slept in short steps, so that a signal ends it soon.

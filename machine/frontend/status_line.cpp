@@ -118,6 +118,8 @@ std::vector<std::string> LeftParts(const MachineStatus& status) {
           LeftPart(status, true, false)};
 }
 
+}  // namespace
+
 // The medium in the drive a label is asked for, when it is a directory
 // without a label of its own.
 MissingLabel FindMissingLabel(Machine& machine) {
@@ -142,8 +144,6 @@ MissingLabel FindMissingLabel(Machine& machine) {
   missing.label = Cp437Text(label);
   return missing;
 }
-
-}  // namespace
 
 std::string DriveStatusText(const DriveStatus& drive) { return DriveText(drive, false); }
 

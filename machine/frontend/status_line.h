@@ -28,6 +28,10 @@ struct MissingLabel {
   std::string label;   // the label asked for, without trailing blanks
 };
 
+// The medium the installer asks for by a label it cannot have (see above); none
+// (drive 0) when the request is any other.
+MissingLabel FindMissingLabel(Machine& machine);
+
 struct MachineStatus {
   std::vector<DriveStatus> drives;
   std::string wantedDisk;  // the disk the installer waits for, or empty

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/demo_screens.h"
 #include "e2e/e2e_support.h"
 
 namespace {
@@ -96,6 +97,20 @@ TEST(ScriptFlow, BadCommandLineOrMediumEndsWith64) {
     EXPECT_NE(run.stderrText.find(c.named), std::string::npos) << run.stderrText;
   }
   EXPECT_EQ(work.Read("existing.img"), "keep me");
+}
+
+// A key script that runs out while the installer asks, again and again, for a
+// label a directory medium cannot have says how to give it one.
+class UnlabelledDisk : public e2e::DemoScreens {};
+
+TEST_F(UnlabelledDisk, TheRunOutOfKeysNamesTheSettingThatGivesTheLabel) {
+  std::string messages;
+  int status =
+      Run({"-A", disks_ + "/printer"},
+          "Enter Enter Y expect \"Place Printer Disk\" insert A: 2 Enter Enter\n", &messages);
+  EXPECT_EQ(status, 75) << messages;
+  EXPECT_NE(messages.find("give -A " + disks_ + "/printer,label=PRINTER"), std::string::npos)
+      << messages;
 }
 
 }  // namespace

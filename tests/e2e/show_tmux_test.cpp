@@ -64,6 +64,18 @@ TEST_F(Show, TheRunIsDrawnAsItGoesAndTheTerminalComesBack) {
   EXPECT_NE(e2e::ReadFile(screen).find("Would you like to create it?"), std::string::npos);
 }
 
+// On a terminal of the PC's 25 rows the screen is drawn whole, its last row
+// uncovered: the status line has no row of its own there.
+TEST_F(Show, ATerminalOf25RowsShowsTheWholeScreen) {
+  std::string command = Command("--show --key-delay 300", e2e::kThreeScreens) + "; sleep 30";
+  testing_support::TmuxSession tmux(work_, 80, 25, "sh -c " + ShellQuoted(command));
+  ASSERT_TRUE(tmux.WaitFor("Enter the destination drive")) << tmux.Screen();
+  std::string during = tmux.Screen();
+  // The frame's bottom edge is the PC's last row.
+  EXPECT_EQ(e2e::ScreenRow(during, 24).substr(0, 4), " \u2514") << during;
+  EXPECT_EQ(during.find("A: PROGRAM 1/1"), std::string::npos) << during;
+}
+
 TEST_F(Show, WithoutATerminalItIsRefused) {
   std::string messages;
   EXPECT_EQ(Run({"--show"}, "Enter\n", &messages), 64);
