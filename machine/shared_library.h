@@ -45,8 +45,22 @@ struct LoadedLibrary {
   }
 };
 
+// Opens soname and binds every function of its table with bindAll(so, table).
+template <class Table, class BindAll>
+LoadedLibrary<Table> LoadTable(const char* soname, const char* package, BindAll bindAll) {
+  SharedLibrary so(soname, package);
+  LoadedLibrary<Table> loaded;
+  bindAll(so, loaded.table);
+  loaded.error = so.Error();
+  return loaded;
+}
+
 }  // namespace machine
 
 // Declares the member of a function table for the library function name (or,
 // for a variable, its address).
 #define TARN_LIBRARY_SLOT(name) decltype(&::name) name = nullptr;
+
+// The bindAll of LoadTable for a table whose functions LIST names.
+#define TARN_BIND_SLOT(name) so.Bind(table.name, #name);
+#define TARN_BIND_ALL(LIST) [](::machine::SharedLibrary& so, auto& table) { LIST(TARN_BIND_SLOT) }

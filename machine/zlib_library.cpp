@@ -3,15 +3,8 @@
 namespace machine {
 
 const ZlibLibrary* LoadZlibLibrary(std::string* error) {
-  static const LoadedLibrary<ZlibLibrary> loaded = [] {
-    SharedLibrary so("libz.so.1", kZlibPackage);
-    LoadedLibrary<ZlibLibrary> l;
-#define TARN_BIND(name) so.Bind(l.table.name, #name);
-    TARN_ZLIB_FUNCTIONS(TARN_BIND)
-#undef TARN_BIND
-    l.error = so.Error();
-    return l;
-  }();
+  static const LoadedLibrary<ZlibLibrary> loaded =
+      LoadTable<ZlibLibrary>("libz.so.1", kZlibPackage, TARN_BIND_ALL(TARN_ZLIB_FUNCTIONS));
   return loaded.Get(error);
 }
 

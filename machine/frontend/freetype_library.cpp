@@ -3,15 +3,8 @@
 namespace machine {
 
 const FreeTypeLibrary* LoadFreeTypeLibrary(std::string* error) {
-  static const LoadedLibrary<FreeTypeLibrary> loaded = [] {
-    SharedLibrary so("libfreetype.so.6", kFreeTypePackage);
-    LoadedLibrary<FreeTypeLibrary> l;
-#define TARN_BIND(name) so.Bind(l.table.name, #name);
-    TARN_FREETYPE_FUNCTIONS(TARN_BIND)
-#undef TARN_BIND
-    l.error = so.Error();
-    return l;
-  }();
+  static const LoadedLibrary<FreeTypeLibrary> loaded = LoadTable<FreeTypeLibrary>(
+      "libfreetype.so.6", kFreeTypePackage, TARN_BIND_ALL(TARN_FREETYPE_FUNCTIONS));
   return loaded.Get(error);
 }
 

@@ -4,12 +4,8 @@ namespace machine {
 
 const CryptoLibrary* LoadCryptoLibrary(std::string* error) {
   static const LoadedLibrary<CryptoLibrary> loaded = [] {
-    SharedLibrary so("libcrypto.so.3", "libssl3");
-    LoadedLibrary<CryptoLibrary> l;
-#define TARN_BIND(name) so.Bind(l.table.name, #name);
-    TARN_CRYPTO_FUNCTIONS(TARN_BIND)
-#undef TARN_BIND
-    l.error = so.Error();
+    LoadedLibrary<CryptoLibrary> l =
+        LoadTable<CryptoLibrary>("libcrypto.so.3", "libssl3", TARN_BIND_ALL(TARN_CRYPTO_FUNCTIONS));
     if (!l.error.empty()) return l;
     // Without the host's OpenSSL configuration: hashing needs none, and a
     // run's result must not depend on it.
