@@ -30,6 +30,22 @@ std::vector<std::string> DemoSourceArgs(const std::string& demo) {
           "-A", demo + "/utility,label=UTILITY", "-A", demo + "/sample,label=SAMPLE"};
 }
 
+machine::MachineConfig DemoConfig(const std::string& demo, const std::string& dest) {
+  machine::MachineConfig config;
+  for (const char* disk : {"program", "printer", "utility", "sample"}) {
+    machine::MediumArg arg;
+    arg.path = demo + "/" + disk;
+    std::string label = disk;
+    for (char& c : label) c = char(c - 'a' + 'A');
+    arg.label = label;
+    config.boxA.push_back(arg);
+  }
+  config.fixed.push_back({'C', dest});
+  config.clock = "1993-06-01 09:30:00";
+  config.reportFile = dest + ".json";
+  return config;
+}
+
 std::vector<InstalledFile> DemoInstallation(int destClass, bool fixedDisk,
                                             const std::vector<std::string>& drivers) {
   std::vector<InstalledFile> files = {

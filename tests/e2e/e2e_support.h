@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "machine/config.h"
 #include "support/run_binary.h"
 #include "support/test_data.h"
 
@@ -127,6 +128,10 @@ extern const std::vector<Step> kOneDrive144M;
 // The four demo source disks as directory media of drive A:, in the order
 // PROGRAM, PRINTER, UTILITY, SAMPLE (box positions 1 to 4).
 std::vector<std::string> DemoSourceArgs(const std::string& demo);
+
+// The machine of an in-process run of the demo: those four disks in drive A:'s
+// box, dest as drive C:, a fixed clock, a report beside dest.
+machine::MachineConfig DemoConfig(const std::string& demo, const std::string& dest);
 
 // One installed file: its path below the destination root and its source below the
 // demo directory.

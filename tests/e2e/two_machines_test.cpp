@@ -29,18 +29,7 @@ struct Installed {
 
 // The demo onto dest as drive C:, on the calling thread.
 Installed InstallDemo(const std::string& demo, const std::string& dest) {
-  machine::MachineConfig config;
-  for (const char* disk : {"program", "printer", "utility", "sample"}) {
-    machine::MediumArg arg;
-    arg.path = demo + "/" + disk;
-    std::string label = disk;
-    for (char& c : label) c = char(c - 'a' + 'A');
-    arg.label = label;
-    config.boxA.push_back(arg);
-  }
-  config.fixed.push_back({'C', dest});
-  config.clock = "1993-06-01 09:30:00";
-  config.reportFile = dest + ".json";
+  machine::MachineConfig config = e2e::DemoConfig(demo, dest);
   Installed out;
   machine::RunReport report(config);
   machine::Machine m(config);

@@ -52,18 +52,7 @@ class WriteFaults : public ::testing::Test {
   // (0: none), the box answered with answer. Small files go to the writer
   // thread from the first one.
   Outcome Install(const std::string& dest, uint64_t failAt, char answer) {
-    machine::MachineConfig config;
-    for (const char* disk : {"program", "printer", "utility", "sample"}) {
-      machine::MediumArg arg;
-      arg.path = demo_ + "/" + disk;
-      std::string label = disk;
-      for (char& c : label) c = char(c - 'a' + 'A');
-      arg.label = label;
-      config.boxA.push_back(arg);
-    }
-    config.fixed.push_back({'C', dest});
-    config.clock = "1993-06-01 09:30:00";
-    config.reportFile = dest + ".json";
+    machine::MachineConfig config = e2e::DemoConfig(demo_, dest);
     Outcome out;
     machine::RunReport report(config);
     machine::Machine m(config);
