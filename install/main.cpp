@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "install/main_sequence.h"
@@ -7,7 +8,9 @@
 #include "machine/machine.h"
 #include "machine/output_paths.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(int argc, char** argv) {
   machine::CommandLine cl = machine::ParseCommandLine(argc, argv);
   if (cl.help) {
     std::fputs(machine::UsageText(), stdout);
@@ -31,4 +34,16 @@ int main(int argc, char** argv) {
     return machine::kExitBadSetup;
   }
   return machine::Run(cl.config, InstallerMain);
+}
+
+}  // namespace
+
+// The host's memory may run out anywhere, even before a run has its report.
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("tarninst: internal error: out of host memory\n", stderr);
+    return machine::kExitInternal;
+  }
 }

@@ -275,12 +275,17 @@ int Run(const MachineConfig& given, int (*program)(int argc, char** argv)) {
     problem = "internal error: out of host memory";
     status = kExitInternal;
   }
-  // A run that never had a machine: the report tells the media given.
+  // A run that never had a machine: the report tells the media given, when
+  // the host's memory allows even that.
   if (!problem.empty()) {
     std::fprintf(stderr, "tarninst: %s\n", problem.c_str());
-    RunLog log(config.floppies, false);
-    log.Message(problem);
-    reported = report.Write(log, status);
+    try {
+      RunLog log(config.floppies, false);
+      log.Message(problem);
+      reported = report.Write(log, status);
+    } catch (const std::bad_alloc&) {
+      status = kExitInternal;
+    }
   }
   if (!reported && status == kExitComplete) status = kExitOutputFailed;
   run_signals::Restore();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <stdexcept>
 
 #include "machine/host_buffers.h"
@@ -31,7 +32,7 @@ static_assert((Memory::kSize - kVideoStart) % 4096 == 0, "the memory ends on a p
 // A heap block, so that the sanitizer catches a store past either end.
 Memory::Memory(HostBuffers* buffers)
     : buffers_(buffers), map_(std::calloc(kSize, 1)), bytes_(static_cast<uint8_t*>(map_)) {
-  if (!bytes_) std::abort();
+  if (!bytes_) throw std::bad_alloc();
 }
 
 Memory::~Memory() { std::free(map_); }
@@ -58,12 +59,16 @@ constexpr size_t kMapBytes = 2 * kHugePage + Memory::kSize;
 // mapping for the rest of the process.
 Memory::Memory(HostBuffers* buffers) : buffers_(buffers) {
   map_ = mmap(nullptr, kMapBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (map_ == MAP_FAILED) std::abort();
+  // The run ends as an internal error, with its report, as any failed allocation does.
+  if (map_ == MAP_FAILED) throw std::bad_alloc();
   uintptr_t boundary = (reinterpret_cast<uintptr_t>(map_) + 2 * kHugePage - 1) & ~(kHugePage - 1);
   bytes_ = reinterpret_cast<uint8_t*>(boundary - kVideoStart);
   uint8_t* end = bytes_ + kSize;
   size_t tail = size_t(static_cast<uint8_t*>(map_) + kMapBytes - end);
-  if (mprotect(end, tail, PROT_NONE) != 0) std::abort();
+  if (mprotect(end, tail, PROT_NONE) != 0) {
+    munmap(map_, kMapBytes);
+    throw std::bad_alloc();
+  }
 }
 
 Memory::~Memory() {

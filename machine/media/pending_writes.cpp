@@ -19,6 +19,8 @@ namespace {
 
 // Files waiting at most; past this the program waits for the writer.
 constexpr size_t kMaxQueued = 64;
+// Failures the writer keeps for the program at most; past this it waits.
+constexpr size_t kFailedRoom = kMaxQueued;
 // The writer is woken once this many files wait, not for every one: each wake
 // costs the program a call to the host.
 constexpr size_t kWakeBatch = 8;
@@ -33,10 +35,12 @@ Status WriteFaultOf(int err) { return Status::Hard(Critical::kWriteFault).WithEr
 
 // The thread that writes behind files. It owns them from HandBehind until it
 // has written them, or until a failure goes back to the program's thread with
-// the file and its errno.
+// the file and its errno. It allocates nothing: a file stays at the front of
+// the queue while it is written, and the room for failures is made by the
+// program's thread, so that a host out of memory cannot end the process here.
 class PendingWrites::Writer {
  public:
-  explicit Writer(const PendingWrites& owner) : owner_(owner) {}
+  explicit Writer(const PendingWrites& owner) : owner_(owner) { failed_.reserve(kFailedRoom); }
 
   ~Writer() {
     {
@@ -74,17 +78,19 @@ class PendingWrites::Writer {
   std::vector<BehindFile> Drain() {
     std::unique_lock<std::mutex> lock(mutex_);
     held_ = false;
-    if (!queue_.empty()) wake_.notify_one();
-    done_.wait(lock, [this] { return queue_.empty() && !busy_; });
-    std::vector<BehindFile> failed = std::move(failed_);
-    failed_.clear();
-    return failed;
+    std::vector<BehindFile> failed;
+    for (;;) {
+      if (!queue_.empty()) wake_.notify_one();
+      done_.wait(lock, [this] { return (queue_.empty() || stalled_) && !busy_; });
+      MoveFailures(&failed);
+      if (queue_.empty()) return failed;
+    }
   }
 
   std::vector<BehindFile> TakeFailed() {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<BehindFile> failed = std::move(failed_);
-    failed_.clear();
+    std::vector<BehindFile> failed;
+    MoveFailures(&failed);
     return failed;
   }
 
@@ -104,7 +110,6 @@ class PendingWrites::Writer {
     auto matches = [&](const FilePlace& p) {
       return SamePlace(p, dev, ino) && (!hostName || p.hostName == *hostName);
     };
-    if (busy_ && matches(busyPlace_)) return true;
     for (const BehindFile& f : queue_)
       if (matches(f.place)) return true;
     for (const BehindFile& f : failed_)
@@ -118,24 +123,40 @@ class PendingWrites::Writer {
   }
 
  private:
+  // The failures, for the program's thread, which makes room for the next.
+  void MoveFailures(std::vector<BehindFile>* out) {
+    for (BehindFile& f : failed_) out->push_back(std::move(f));
+    failed_.clear();
+    if (stalled_) {
+      stalled_ = false;
+      wake_.notify_one();
+    }
+  }
+
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      while ((queue_.empty() || held_) && !stop_) {
+      while ((queue_.empty() || held_ || stalled_) && !stop_) {
         sleeping_ = true;
         wake_.wait(lock);
         sleeping_ = false;
       }
-      if (queue_.empty()) return;
-      BehindFile file = std::move(queue_.front());
-      queue_.pop_front();
+      if (queue_.empty() || (stop_ && stalled_)) return;
+      // Queue only appends, which leaves the front where it is.
+      BehindFile& file = queue_.front();
       busy_ = true;
-      busyPlace_ = file.place;
       lock.unlock();
       Status s = owner_.WriteNow(file);
       lock.lock();
       busy_ = false;
+      if (!s.ok() && failed_.size() == failed_.capacity()) {
+        // No room for another failure: the file waits until the program takes them.
+        stalled_ = true;
+        done_.notify_all();
+        continue;
+      }
       if (!s.ok()) failed_.push_back(std::move(file));
+      queue_.pop_front();
       done_.notify_all();
     }
   }
@@ -150,7 +171,7 @@ class PendingWrites::Writer {
   bool held_ = false;
   bool stop_ = false;
   bool busy_ = false;
-  FilePlace busyPlace_;
+  bool stalled_ = false;  // a failed file waits for room among the failures
   std::thread thread_;
 };
 
