@@ -170,21 +170,27 @@ std::string RunReport::Text(const RunLog& log, int status) const {
   }
   report["media"] = mediaJson;
 
-  // Only a file whose bytes all reached the host counts as written.
+  // Only a file whose bytes all reached the host counts as written; one that
+  // is no longer on its medium was taken away on the host during the run, as
+  // DOS deletes no file it wrote.
   Json files = Json::array();
+  Json gone = Json::array();
   for (const RunLog::FileWritten& f : log.files()) {
     if (log.IsUnwritten(f.medium, f.path)) continue;
     size_t i = 0;
     while (i < media.size() && media[i].index != f.medium) ++i;
     if (i == media.size()) continue;
     if (!reopened[i]) reopened[i] = Reopen(media[i]);
-    if (!reopened[i]) continue;
     Json j;
     j["drive"] = Drive(f.drive);
     j["path"] = DosPathText(f.path);
-    if (Describe(*reopened[i], f.path, &j)) files.push_back(j);
+    if (reopened[i] && Describe(*reopened[i], f.path, &j))
+      files.push_back(j);
+    else
+      gone.push_back(j);
   }
   report["files"] = files;
+  report["gone"] = gone;
 
   Json unwritten = Json::array();
   for (const RunLog::Unwritten& u : log.unwritten()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -181,6 +182,37 @@ TEST(RunReport, AnImageTypedInTheDiskMenu) {
   ASSERT_EQ(j["files"].size(), 1u) << j["files"].dump();
   EXPECT_EQ(j["files"][0]["path"], "\\NOTE.TXT");
   EXPECT_EQ(j["files"][0]["size"], 2);
+}
+
+// A file DOS wrote that the host took away during the run is listed as gone,
+// not dropped; so are the files of a medium taken away whole.
+TEST(RunReport, FilesTakenAwayOnTheHostAreListedAsGone) {
+  testing_support::TempDir dir;
+  machine::MachineConfig config;
+  config.fixed.push_back({'C', dir.Sub("c")});
+  config.fixed.push_back({'D', dir.Sub("d")});
+  config.reportFile = dir.str() + "/report.json";
+  Json j;
+  {
+    testing_support::TestMachine t(config);
+    for (const char* name : {"C:\\KEPT.TXT", "C:\\TAKEN.TXT", "D:\\WHOLE.TXT"}) {
+      int h = t.m().dos.Create(name, 0);
+      ASSERT_GE(h, 0) << name;
+      const uint8_t text[] = {'h', 'i'};
+      EXPECT_EQ(t.m().dos.Write(h, text, 2), 2);
+      EXPECT_TRUE(t.m().dos.Close(h));
+    }
+    t.m().End();
+    ASSERT_EQ(std::remove((dir.str() + "/c/TAKEN.TXT").c_str()), 0);
+    ASSERT_EQ(std::remove((dir.str() + "/d/WHOLE.TXT").c_str()), 0);
+    ASSERT_EQ(std::remove((dir.str() + "/d").c_str()), 0);
+    j = Json::parse(machine::RunReport(config).Text(t.m().log(), 0));
+  }
+  ASSERT_EQ(j["files"].size(), 1u) << j["files"].dump();
+  EXPECT_EQ(j["files"][0]["path"], "\\KEPT.TXT");
+  ASSERT_EQ(j["gone"].size(), 2u) << j["gone"].dump();
+  EXPECT_EQ(j["gone"][0], (Json{{"drive", "C:"}, {"path", "\\TAKEN.TXT"}}));
+  EXPECT_EQ(j["gone"][1], (Json{{"drive", "D:"}, {"path", "\\WHOLE.TXT"}}));
 }
 
 }  // namespace
