@@ -20,11 +20,16 @@ const HostIo& HostIo::Plain() {
   return plain;
 }
 
-size_t HostIo::ReadAt(int fd, void* dst, size_t len, uint64_t offset, int* err) const {
+namespace {
+
+// Reads until len bytes, the end of the file or an error; step reads at an
+// offset from the start.
+template <typename Step>
+size_t ReadLoop(void* dst, size_t len, int* err, Step step) {
   *err = 0;
   size_t done = 0;
   while (done < len) {
-    ssize_t n = ::pread(fd, static_cast<char*>(dst) + done, len - done, off_t(offset + done));
+    ssize_t n = step(static_cast<char*>(dst) + done, len - done, done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       *err = errno;
@@ -36,29 +41,11 @@ size_t HostIo::ReadAt(int fd, void* dst, size_t len, uint64_t offset, int* err) 
   return done;
 }
 
-size_t HostIo::Read(int fd, void* dst, size_t len, int* err) const {
-  *err = 0;
+template <typename Step>
+size_t WriteLoop(const void* src, size_t len, int* err, Step step) {
   size_t done = 0;
   while (done < len) {
-    ssize_t n = ::read(fd, static_cast<char*>(dst) + done, len - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *err = errno;
-      break;
-    }
-    if (n == 0) break;
-    done += size_t(n);
-  }
-  return done;
-}
-
-size_t HostIo::WriteAt(int fd, const void* src, size_t len, uint64_t offset, int* err) const {
-  *err = Injected(HostChange::kWrite);
-  if (*err != 0) return 0;
-  size_t done = 0;
-  while (done < len) {
-    ssize_t n =
-        ::pwrite(fd, static_cast<const char*>(src) + done, len - done, off_t(offset + done));
+    ssize_t n = step(static_cast<const char*>(src) + done, len - done, done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // A write that takes nothing without an error has met the end of the room.
@@ -70,20 +57,31 @@ size_t HostIo::WriteAt(int fd, const void* src, size_t len, uint64_t offset, int
   return done;
 }
 
+}  // namespace
+
+size_t HostIo::ReadAt(int fd, void* dst, size_t len, uint64_t offset, int* err) const {
+  return ReadLoop(dst, len, err, [&](char* at, size_t n, size_t done) {
+    return ::pread(fd, at, n, off_t(offset + done));
+  });
+}
+
+size_t HostIo::Read(int fd, void* dst, size_t len, int* err) const {
+  return ReadLoop(dst, len, err, [&](char* at, size_t n, size_t) { return ::read(fd, at, n); });
+}
+
+size_t HostIo::WriteAt(int fd, const void* src, size_t len, uint64_t offset, int* err) const {
+  *err = Injected(HostChange::kWrite);
+  if (*err != 0) return 0;
+  return WriteLoop(src, len, err, [&](const char* at, size_t n, size_t done) {
+    return ::pwrite(fd, at, n, off_t(offset + done));
+  });
+}
+
 size_t HostIo::Write(int fd, const void* src, size_t len, int* err) const {
   *err = Injected(HostChange::kWrite);
   if (*err != 0) return 0;
-  size_t done = 0;
-  while (done < len) {
-    ssize_t n = ::write(fd, static_cast<const char*>(src) + done, len - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *err = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += size_t(n);
-  }
-  return done;
+  return WriteLoop(src, len, err,
+                   [&](const char* at, size_t n, size_t) { return ::write(fd, at, n); });
 }
 
 int HostIo::SetTime(int fd, const struct timespec& mtime) const {

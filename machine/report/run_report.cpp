@@ -123,6 +123,16 @@ std::vector<RunLog::MediumState> MediaOfConfig(const MachineConfig& config) {
   return media;
 }
 
+// Files named with why: the unwritten ones and the write faults.
+template <typename Entry>
+Json FilesWithReasons(const std::vector<Entry>& entries) {
+  Json list = Json::array();
+  for (const Entry& e : entries)
+    list.push_back(
+        {{"drive", Drive(e.drive)}, {"path", DosPathText(e.path)}, {"reason", e.reason}});
+  return list;
+}
+
 }  // namespace
 
 std::string OutcomeOf(int status, const RunLog& log) {
@@ -192,25 +202,8 @@ std::string RunReport::Text(const RunLog& log, int status) const {
   report["files"] = files;
   report["gone"] = gone;
 
-  Json unwritten = Json::array();
-  for (const RunLog::Unwritten& u : log.unwritten()) {
-    Json j;
-    j["drive"] = Drive(u.drive);
-    j["path"] = DosPathText(u.path);
-    j["reason"] = u.reason;
-    unwritten.push_back(j);
-  }
-  report["unwritten"] = unwritten;
-
-  Json faults = Json::array();
-  for (const RunLog::Fault& f : log.faults()) {
-    Json j;
-    j["drive"] = Drive(f.drive);
-    j["path"] = DosPathText(f.path);
-    j["reason"] = f.reason;
-    faults.push_back(j);
-  }
-  report["write_faults"] = faults;
+  report["unwritten"] = FilesWithReasons(log.unwritten());
+  report["write_faults"] = FilesWithReasons(log.faults());
 
   Json disks = Json::array();
   for (const RunLog::Prompt& p : log.prompts()) {
