@@ -131,9 +131,19 @@ class DosKernel {
     uint32_t pos = 0;
     int access = 0;  // 0 read, 1 write, 2 both
   };
+  // A match as a search keeps it for FindNext: the fields of the find data,
+  // in 24 bytes, as a search may hold every file of a large directory.
+  struct Found {
+    char name[12];
+    uint8_t nameLength;
+    uint8_t attr;
+    uint16_t date;
+    uint16_t time;
+    uint32_t size;
+  };
   struct Search {
     uint32_t serial = 0;  // 0: a free slot
-    std::vector<DirEntry> matches;
+    std::vector<Found> matches;
     size_t next = 0;
     char letter = 0;
   };
@@ -189,7 +199,7 @@ class DosKernel {
               int access);
   void Progress();
   void CheckBreak();
-  void FillFindData(const DirEntry& e, uint32_t serial, char letter);
+  void FillFindData(const Found& e, uint32_t serial, char letter);
   // An extended FCB asking for the volume label, and its drive.
   bool ReadLabelFcb(const void* fcb, char* letter);
 

@@ -37,7 +37,7 @@ bool FcbNameMatches(const uint8_t* fcbName, const std::string& label11) {
 
 void DosKernel::SetDta(void* dta) { dta_ = dta ? static_cast<uint8_t*>(dta) : defaultDta_; }
 
-void DosKernel::FillFindData(const DirEntry& e, uint32_t serial, char letter) {
+void DosKernel::FillFindData(const Found& e, uint32_t serial, char letter) {
   std::memset(dta_, 0, FindDataLayout::kBytes);
   dta_[FindDataLayout::kReserved] = uint8_t(letter - 'A' + 1);
   Put32(dta_ + FindDataLayout::kReserved + kSerialAt, serial);
@@ -45,15 +45,24 @@ void DosKernel::FillFindData(const DirEntry& e, uint32_t serial, char letter) {
   Put16(dta_ + FindDataLayout::kTime, e.time);
   Put16(dta_ + FindDataLayout::kDate, e.date);
   Put32(dta_ + FindDataLayout::kSize, e.size);
-  size_t n = std::min<size_t>(e.name.size(), 12);
-  std::memcpy(dta_ + FindDataLayout::kName, e.name.data(), n);
+  std::memcpy(dta_ + FindDataLayout::kName, e.name, e.nameLength);
 }
 
 bool DosKernel::FindFirst(std::string_view text, uint8_t attr) {
   ParsedPath p;
   if (!BeginPath(text, PathMode::kPattern, &p)) return false;
   if (p.pattern.empty()) return Fail(DosError::kFileNotFound);
-  std::vector<DirEntry> matches;
+  std::vector<Found> matches;
+  auto add = [&matches](const DirEntry& e) {
+    Found f{};
+    f.nameLength = uint8_t(std::min<size_t>(e.name.size(), sizeof f.name));
+    std::memcpy(f.name, e.name.data(), f.nameLength);
+    f.attr = e.attr;
+    f.date = e.date;
+    f.time = e.time;
+    f.size = e.size;
+    matches.push_back(f);
+  };
   Status s = OnDrive(p.drive, false, [&](Medium& m) {
     matches.clear();
     DosPath dir;
@@ -70,29 +79,28 @@ bool DosKernel::FindFirst(std::string_view text, uint8_t attr) {
       r = m.GetLabel(&label, &present);
       if (!r.ok()) return r;
       if (present && MatchesFcbName(p.pattern, label))
-        matches.push_back({FromFcbName(label), kAttrVolume, 0, 0, 0});
+        add({FromFcbName(label), kAttrVolume, 0, 0, 0});
       return Status::Ok();
-    }
-    std::vector<DirEntry> list;
-    r = m.List(dir, &list);
-    if (!r.ok()) return r;
-    matches.reserve(list.size() + 2);
-    if (!dir.empty() && (attr & kAttrDirectory)) {
-      DirEntry self;
-      r = m.Stat(dir, &self);
-      if (!r.ok()) return r;
-      for (const char* dot : {".", ".."})
-        if (MatchesFcbName(p.pattern, dot))
-          matches.push_back({dot, kAttrDirectory, 0, self.date, self.time});
     }
     // The pattern takes its FCB form once for the whole directory.
     FcbChars want = ToFcbChars(p.pattern);
     std::string_view wantView(want.data(), want.size());
-    for (DirEntry& e : list) {
+    r = m.ListEach(dir, [&](const DirEntry& e) {
       FcbChars have = ToFcbChars(e.name);
       if (Visible(e.attr, attr) &&
           MatchesFcbPattern(wantView, std::string_view(have.data(), have.size())))
-        matches.push_back(std::move(e));
+        add(e);
+    });
+    if (!r.ok()) return r;
+    if (!dir.empty() && (attr & kAttrDirectory)) {
+      DirEntry self;
+      r = m.Stat(dir, &self);
+      if (!r.ok()) return r;
+      // "." and ".." come first, as a real directory holds them.
+      size_t listed = matches.size();
+      for (const char* dot : {".", ".."})
+        if (MatchesFcbName(p.pattern, dot)) add({dot, kAttrDirectory, 0, self.date, self.time});
+      std::rotate(matches.begin(), matches.begin() + ptrdiff_t(listed), matches.end());
     }
     return Status::Ok();
   });

@@ -82,6 +82,7 @@ Status DirFile::Read(uint32_t pos, uint8_t* dst, uint32_t len, uint32_t* got) {
   if (closed_) return Status::Fail(DosError::kInvalidHandle);
   Status s = Noted(parts_.state->held.Flush());
   if (!s.ok()) return s;
+  run_->lastReadSize = parts_.state->size;
   uint64_t done = 0;
   s = parts_.file->ReadAt(pos, dst, len, &done);
   *got = uint32_t(done);
@@ -118,7 +119,13 @@ Status DirFile::Write(uint32_t pos, const uint8_t* src, uint32_t len, uint32_t* 
   uint64_t done = 0;
   Status result = Status::Ok();
   // A new small file is held whole while the writer thread may write it.
-  HeldWrites::Write w{pos, src, want, behind_ && pos == 0 && size == 0, size, state.truncations};
+  HeldWrites::Write w{pos,
+                      src,
+                      want,
+                      behind_ && pos == 0 && size == 0,
+                      size,
+                      state.truncations,
+                      run_->lastReadSize};
   if (want > 0 && state.held.Hold(parts_.file, w, &result)) {
     if (!result.ok()) return Noted(result);
     done = want;

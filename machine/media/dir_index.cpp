@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "machine/media/dos_name.h"
 #include "machine/media/host_errors.h"
@@ -14,6 +15,20 @@ namespace {
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The 11 bytes mixed into one word: names like S00001 to S50000 differ in a
+// few middle bytes, which must reach the low bits the table uses.
+size_t HashFcb(const FcbChars& fcb) {
+  uint64_t a = 0, b = 0;
+  std::memcpy(&a, fcb.data(), 8);
+  std::memcpy(&b, fcb.data() + 8, 3);
+  uint64_t x = a ^ (b * 0x9E3779B97F4A7C15ull);
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBull;
+  return size_t(x ^ (x >> 31));
 }
 
 }  // namespace
@@ -67,7 +82,6 @@ Status DirIndex::Refresh(uint64_t call) {
   checkedIn_ = call;
   if (Unchanged(st)) return Status::Ok();
   // The time is taken before the scan, so a change made during it shows next time.
-  std::vector<HostEntry> entries;
   if (rescans_) ++*rescans_;
   loaded_ = false;
   entries_.clear();
@@ -76,49 +90,32 @@ Status DirIndex::Refresh(uint64_t call) {
   children_.clear();
   // A name may stand for another file now.
   spares_ = std::make_shared<SpareFds>();
-  Status s = ScanHostDir(fd_.get(), {}, &entries);
+  Status s = ScanHostDir(fd_.get(), &entries_);
   if (!s.ok()) return s;
-  entries_.reserve(entries.size());
-  Rehash(entries.size());
-  for (HostEntry& e : entries) Insert(std::move(e));
+  Rehash(entries_.size());
   // The scan's order is the sorted one.
-  sorted_.reserve(entries_.size());
-  for (const Named& n : entries_) sorted_.push_back(&n.entry);
+  sorted_.resize(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) sorted_[i] = uint32_t(i);
   sortedValid_ = true;
   Remember(st);
   loaded_ = true;
   return Status::Ok();
 }
 
-const HostEntry* DirIndex::Find(std::string_view dosName) const {
-  if (slots_.empty()) return nullptr;
-  uint64_t h = NameHash()(dosName);
-  uint32_t tag = uint32_t(h >> 32);
+size_t DirIndex::SlotOf(const FcbChars& fcb) const {
   size_t mask = slots_.size() - 1;
-  for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
-    uint64_t slot = slots_[i];
-    if (slot == 0) return nullptr;
-    if (uint32_t(slot >> 32) != tag) continue;
-    const HostEntry& e = entries_[uint32_t(slot) - 1].entry;
-    if (e.dosName == dosName) return &e;
+  for (size_t i = HashFcb(fcb) & mask;; i = (i + 1) & mask) {
+    uint32_t slot = slots_[i];
+    if (slot == 0 || entries_[slot - 1].fcb == fcb) return i;
   }
 }
 
-bool DirIndex::Insert(HostEntry entry) {
-  if (Find(entry.dosName)) return false;
-  if ((entries_.size() + 1) * 2 > slots_.size()) Rehash(entries_.size() + 1);
-  FcbChars fcb = ToFcbChars(entry.dosName);
-  entries_.push_back({std::move(entry), fcb});
-  Place(entries_.size() - 1);
+bool DirIndex::Find(std::string_view dosName, HostEntry* out) const {
+  if (slots_.empty() || !IsValidDosName(dosName)) return false;
+  uint32_t slot = slots_[SlotOf(ToFcbChars(dosName))];
+  if (slot == 0) return false;
+  *out = entries_[slot - 1].Unpack();
   return true;
-}
-
-void DirIndex::Place(size_t index) {
-  uint64_t h = NameHash()(entries_[index].entry.dosName);
-  size_t mask = slots_.size() - 1;
-  size_t i = size_t(h) & mask;
-  while (slots_[i] != 0) i = (i + 1) & mask;
-  slots_[i] = (h >> 32 << 32) | (index + 1);
 }
 
 // At most half the slots are used, so a probe soon meets an empty one.
@@ -127,31 +124,35 @@ void DirIndex::Rehash(size_t minEntries) {
   while (n < 2 * minEntries) n *= 2;
   if (n <= slots_.size()) return;
   slots_.assign(n, 0);
-  for (size_t i = 0; i < entries_.size(); ++i) Place(i);
+  for (size_t i = 0; i < entries_.size(); ++i) slots_[SlotOf(entries_[i].fcb)] = uint32_t(i + 1);
 }
 
-const std::vector<const HostEntry*>& DirIndex::Sorted() {
+const std::vector<uint32_t>& DirIndex::Sorted() {
   if (sortedValid_) return sorted_;
-  std::vector<const Named*> named;
-  named.reserve(entries_.size());
-  for (const Named& n : entries_) named.push_back(&n);
-  std::sort(named.begin(), named.end(),
-            [](const Named* a, const Named* b) { return FcbLess(a->fcb, b->fcb); });
-  sorted_.clear();
-  for (const Named* n : named) sorted_.push_back(&n->entry);
+  sorted_.resize(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) sorted_[i] = uint32_t(i);
+  std::sort(sorted_.begin(), sorted_.end(),
+            [&](uint32_t a, uint32_t b) { return FcbLess(entries_[a].fcb, entries_[b].fcb); });
   sortedValid_ = true;
   return sorted_;
 }
 
-void DirIndex::Added(HostEntry entry) {
+void DirIndex::Added(const HostEntry& entry) {
   struct stat st {};
   // Without the new time the next look reads the directory again.
   if (HostFstat(fd_.get(), &st) != 0) {
     loaded_ = false;
     return;
   }
-  // A new entry may move the others: the sorted view is made again.
-  if (Insert(std::move(entry))) sortedValid_ = false;
+  PackedHostEntry packed = PackedHostEntry::Pack(entry.hostName, entry.isDir);
+  if (slots_.empty() || (entries_.size() + 1) * 2 > slots_.size()) Rehash(entries_.size() + 1);
+  size_t at = SlotOf(packed.fcb);
+  if (slots_[at] == 0) {
+    entries_.push_back(packed);
+    slots_[at] = uint32_t(entries_.size());
+    // A new entry may move the others: the sorted view is made again.
+    sortedValid_ = false;
+  }
   Remember(st);
 }
 

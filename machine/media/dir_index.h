@@ -40,10 +40,11 @@ class SpareFds {
 // The visible entries of one open host directory by DOS name. The directory is
 // read once and again only when its change time moves, so a lookup costs one
 // fstat; the medium's own creates update it in place. Subdirectories reached
-// through it stay open while it is unchanged.
+// through it stay open while it is unchanged. Entries are kept packed, about
+// 30 bytes each with their table, as an installation may fill a directory
+// with tens of thousands.
 class DirIndex {
-  // DOS names are at most 12 characters: a short hash over the bytes, taken
-  // on views so that a lookup builds no string.
+  // Only subdirectories are kept by name, a few per directory.
   struct NameHash {
     using is_transparent = void;
     size_t operator()(std::string_view name) const {
@@ -74,15 +75,16 @@ class DirIndex {
   // call names the DOS call the look belongs to (0: none); a directory looked
   // at during the same call is taken as it is.
   Status Refresh(uint64_t call = 0);
-  // The entry standing for a DOS name, or null; valid until the next Refresh
-  // or Added.
-  const HostEntry* Find(std::string_view dosName) const;
+  // The entry standing for a DOS name into *out; false when there is none.
+  bool Find(std::string_view dosName, HostEntry* out) const;
   size_t size() const { return entries_.size(); }
-  // The entries in ScanHostDir's order.
-  const std::vector<const HostEntry*>& Sorted();
+  // The entries' positions in ScanHostDir's order, for At; valid until the
+  // next Refresh or Added.
+  const std::vector<uint32_t>& Sorted();
+  HostEntry At(uint32_t position) const { return entries_[position].Unpack(); }
   // Records an entry the owner has just made here, and the directory's new
   // change time, so the next Refresh reads nothing.
-  void Added(HostEntry entry);
+  void Added(const HostEntry& entry);
   // The subdirectory entry names, opened once and kept while this directory is
   // unchanged; not refreshed. entry must come from Find.
   Status Child(const HostEntry& entry, DirIndex** out);
@@ -98,16 +100,10 @@ class DirIndex {
   const std::shared_ptr<SpareFds>& spares() const { return spares_; }
 
  private:
-  struct Named {
-    HostEntry entry;
-    FcbChars fcb;  // the sort key
-  };
-
   bool Unchanged(const struct stat& st) const;
   void Remember(const struct stat& st);
-  // Adds an entry under a name not yet present; false when it is.
-  bool Insert(HostEntry entry);
-  void Place(size_t index);
+  // The slot of an FCB name: its entry's, or the empty one where it would go.
+  size_t SlotOf(const FcbChars& fcb) const;
   void Rehash(size_t minEntries);
 
   UniqueFd fd_;
@@ -120,12 +116,11 @@ class DirIndex {
   struct timespec ctime_ {};
   dev_t dev_ = 0;
   ino_t ino_ = 0;
-  // The entries by DOS name: open addressing over their positions, each slot
-  // the name's hash above and the position + 1 below (0: empty), so that a
-  // lookup reads one slot and one entry, not a chain of scattered nodes.
-  std::vector<Named> entries_;
-  std::vector<uint64_t> slots_;
-  std::vector<const HostEntry*> sorted_;
+  // The entries, and an open-addressed table over them: each slot the
+  // position + 1 of an entry (0: empty), at most half of them used.
+  std::vector<PackedHostEntry> entries_;
+  std::vector<uint32_t> slots_;
+  std::vector<uint32_t> sorted_;
   bool sortedValid_ = false;
   ByName<std::unique_ptr<DirIndex>> children_;
   std::shared_ptr<SpareFds> spares_ = std::make_shared<SpareFds>();

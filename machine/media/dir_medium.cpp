@@ -26,6 +26,8 @@ constexpr int kMaxDepth = 32;
 // Fixed disks report DOS 3's figures: 16-bit cluster counts of 32K clusters.
 constexpr uint16_t kFixedSectorsPerCluster = 64;
 constexpr uint64_t kMaxClusters = 65535;
+// Entries of a listing whose host status is taken at once.
+constexpr size_t kStatShare = 4096;
 
 // A valid path element in upper case, in buf when it must change. The
 // kernel's elements are upper case already; another caller's may not be.
@@ -38,9 +40,9 @@ std::string_view UpperElement(std::string_view element, char (&buf)[12]) {
   return changed ? std::string_view(buf, element.size()) : element;
 }
 
-const HostEntry* FindElement(const DirIndex& dir, std::string_view element) {
+bool FindElement(const DirIndex& dir, std::string_view element, HostEntry* out) {
   char buf[12];
-  return dir.Find(UpperElement(element, buf));
+  return dir.Find(UpperElement(element, buf), out);
 }
 
 }  // namespace
@@ -113,18 +115,29 @@ Status DirMedium::Geometry(DiskGeometry* out) {
 
 Status DirMedium::List(const DosPath& dir, std::vector<DirEntry>* out) {
   out->clear();
+  return ListEach(dir, [out](DirEntry& e) { out->push_back(std::move(e)); });
+}
+
+Status DirMedium::ListEach(const DosPath& dir, const std::function<void(DirEntry&)>& each) {
   DirIndex* index = nullptr;
   Status s = WalkTo(dir, dir.size(), &index);
   if (!s.ok()) return s;
   // Files of the directory the writer thread still has show as written.
   s = SettleDir(*index);
   if (!s.ok()) return s;
-  const std::vector<const HostEntry*>& entries = index->Sorted();
-  std::vector<HostStat> looked = StatEntries(index->fd(), entries);
-  out->reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    DirEntry d;
-    if (StatEntry(index->fd(), *entries[i], &d, &looked[i]).ok()) out->push_back(std::move(d));
+  const std::vector<uint32_t>& order = index->Sorted();
+  // The host's status is taken a share at a time, so that a directory of
+  // many thousands holds only a share of it at once.
+  std::vector<HostEntry> entries;
+  for (size_t from = 0; from < order.size(); from += kStatShare) {
+    size_t to = std::min(order.size(), from + kStatShare);
+    entries.clear();
+    for (size_t i = from; i < to; ++i) entries.push_back(index->At(order[i]));
+    std::vector<HostStat> looked = StatEntries(index->fd(), entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      DirEntry d;
+      if (StatEntry(index->fd(), entries[i], &d, &looked[i]).ok()) each(d);
+    }
   }
   return Status::Ok();
 }
@@ -194,10 +207,10 @@ Status DirMedium::WalkTo(const DosPath& path, size_t n, DirIndex** out) {
   if (!s.ok()) return s;
   for (; i < n; ++i) {
     if (!IsValidDosName(path[i])) return Status::Fail(DosError::kPathNotFound);
-    const HostEntry* e = FindElement(*cur, path[i]);
-    if (!e || !e->isDir) return Status::Fail(DosError::kPathNotFound);
+    HostEntry e;
+    if (!FindElement(*cur, path[i], &e) || !e.isDir) return Status::Fail(DosError::kPathNotFound);
     DirIndex* next = nullptr;
-    s = cur->Child(*e, &next);
+    s = cur->Child(e, &next);
     if (s.error == DosError::kFileNotFound || s.error == DosError::kAccessDenied)
       return Status::Fail(DosError::kPathNotFound);
     if (!s.ok()) return s;
@@ -222,10 +235,9 @@ Status DirMedium::Lookup(const DosPath& path, DirIndex** parent, HostEntry* entr
   }
   Status s = WalkTo(path, path.size() - 1, parent);
   if (!s.ok() || !IsValidDosName(path.back())) return s;
-  if (const HostEntry* e = FindElement(**parent, path.back())) {
-    *entry = *e;
+  if (FindElement(**parent, path.back(), entry)) {
     *found = true;
-    if (settle && !e->isDir) return SettleFile(**parent, e->hostName);
+    if (settle && !entry->isDir) return SettleFile(**parent, entry->hostName);
   } else if (inCall_) {
     memo_.call = calls_;
     memo_.changes = changes_;
@@ -249,8 +261,8 @@ bool DirMedium::OpenRootFileByName(const DosPath& path, std::unique_ptr<MediumFi
   std::string_view name = UpperElement(element, buf);
   HostEntry entry{std::string(name), std::string(name), false};
   if (root_->loaded()) {
-    const HostEntry* e = root_->Find(name);
-    if (!e || e->isDir || e->hostName != name) return false;
+    HostEntry e;
+    if (!root_->Find(name, &e) || e.isDir || e.hostName != name) return false;
     if (run_->pending.Any()) {
       *result = SettleFile(*root_, entry.hostName);
       if (!result->ok()) return true;
@@ -310,7 +322,7 @@ Status DirMedium::RootHasRoom() {
 
 Status DirMedium::Tally(int dirFd, int depth, uint64_t* clusters) const {
   std::vector<HostEntry> entries;
-  Status s = ScanHostDir(dirFd, {}, &entries);
+  Status s = ScanHostDir(dirFd, &entries);
   if (!s.ok()) return s;
   if (depth > 0) *clusters += space_->DirClusters(entries.size());
   for (const HostEntry& e : entries) {

@@ -52,6 +52,7 @@ class DirMedium final : public Medium {
   bool WriteProtected() const override { return options_.readOnly; }
   Status Geometry(DiskGeometry* out) override;
   Status List(const DosPath& dir, std::vector<DirEntry>* out) override;
+  Status ListEach(const DosPath& dir, const std::function<void(DirEntry&)>& each) override;
   Status Stat(const DosPath& path, DirEntry* out) override;
   Status Open(const DosPath& path, bool forWrite, std::unique_ptr<MediumFile>* out) override;
   Status OpenExisting(const DosPath& path, bool forWrite,

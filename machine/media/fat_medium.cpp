@@ -270,8 +270,8 @@ class FatMedium : public Medium {
       st = volume_->FreeSlot(parent, dir.get(), &slot);
       if (!st.ok()) return st;
       uint8_t fileAttr = uint8_t((attr & kFileAttrs) | kAttrArchive);
-      st = volume_->WriteSlot(dir.get(), slot,
-                              NewEntry(volume_->clock(), ToFcbName(path.back()), fileAttr, 0), true);
+      st = volume_->WriteSlot(
+          dir.get(), slot, NewEntry(volume_->clock(), ToFcbName(path.back()), fileAttr, 0), true);
     }
     if (!st.ok()) return st;
     *out = std::make_unique<FatFile>(volume_, *dir, slot, true);
@@ -306,8 +306,8 @@ class FatMedium : public Medium {
       return st;
     }
     return volume_->WriteSlot(
-        dir.get(), slot, NewEntry(volume_->clock(), ToFcbName(path.back()), kAttrDirectory, cluster),
-        true);
+        dir.get(), slot,
+        NewEntry(volume_->clock(), ToFcbName(path.back()), kAttrDirectory, cluster), true);
   }
 
   Status GetLabel(std::string* label, bool* present) override {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "machine/zlib_library.h"
 #include "machine/text.h"
+#include "machine/zlib_library.h"
 
 namespace machine {
 namespace {

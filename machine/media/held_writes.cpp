@@ -23,6 +23,11 @@ constexpr uint64_t kReserveBytes = 256 * 1024;
 // file is not worth the two calls, to reserve and to give back.
 constexpr uint64_t kReserveFrom = 512 * 1024;
 constexpr uint64_t kMaxReserveAhead = 8 * 1024 * 1024;
+// A run expected to reach a size reserves up to it at once, at most this far
+// ahead: giving back blocks reserved past the end costs the host more than
+// reserving them, so a step that ends where the file does pays.
+constexpr uint64_t kMaxExpectedAhead = 64 * 1024 * 1024;
+constexpr uint64_t kBlockBytes = 4096;
 // A host that cannot reserve, with this much room free, takes the held bytes:
 // far more than is ever held back at once.
 constexpr uint64_t kSpareRoom = 128 * 1024 * 1024;
@@ -50,7 +55,7 @@ bool HeldWrites::Hold(const std::shared_ptr<HostFile>& file, const Write& w, Sta
   }
   target_ = file;
   uint64_t end = pos + len;
-  if (end > reservedEnd_ && !Cover(end)) {
+  if (end > reservedEnd_ && !Cover(end, w.expected)) {
     *status = Flush();
     if (status->ok()) Unreserve(*file, w.size);
     return !status->ok();
@@ -105,7 +110,8 @@ void HeldWrites::Forget() {
 // Truncating to the size the file has frees what lies beyond; only when
 // nothing is held back is the host's size the one DOS sees.
 void HeldWrites::Unreserve(const HostFile& file, uint64_t size) {
-  if (reservedMax_ > size && len_ == 0) {
+  // Blocks reserved within the file's last block are the file's own.
+  if (reservedMax_ > AlignUp(size, kBlockBytes) && len_ == 0) {
     if (::ftruncate(file.fd(), off_t(size)) == 0) reservedMax_ = 0;
   }
 }
@@ -122,16 +128,22 @@ bool HeldWrites::UnreservedRoom(uint64_t bytes) {
   return true;
 }
 
-bool HeldWrites::Cover(uint64_t end) {
+bool HeldWrites::Cover(uint64_t end, uint64_t expected) {
   uint64_t to = AlignUp(end, kBytes);
-  if (end < kReserveFrom && UnreservedRoom(to - reservedEnd_)) {
+  bool toExpected = expected >= end && expected >= kReserveFrom;
+  if (end < kReserveFrom && !toExpected && UnreservedRoom(to - reservedEnd_)) {
     reservedEnd_ = to;
     return true;
   }
   if (canReserve_) {
     // Near full, the step ahead may not fit where the run itself does.
     uint64_t ahead = std::min(end, kMaxReserveAhead);
-    for (uint64_t upTo : {AlignUp(end + ahead, kReserveBytes), AlignUp(end, kReserveBytes)}) {
+    uint64_t step = AlignUp(end + ahead, kReserveBytes);
+    if (toExpected)
+      step =
+          std::min(AlignUp(expected, kBlockBytes), AlignUp(end + kMaxExpectedAhead, kBlockBytes));
+    for (uint64_t upTo : {step, AlignUp(end, kReserveBytes)}) {
+      if (upTo <= reservedEnd_) continue;
       // A step refused part-way may still hold blocks a direct write needs.
       reservedMax_ = std::max(reservedMax_, upTo);
       int err = host::Reserve(target_->fd(), true, reservedEnd_, upTo - reservedEnd_);

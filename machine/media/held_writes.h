@@ -51,8 +51,9 @@ class HeldWrites {
   // it continues the run, or starts one (it is long, or wholeSmall says it
   // is a new small file written whole), and its blocks are reserved.
   // size is the file's as DOS sees it, truncations counts its truncations,
-  // which end a run. False leaves the write to the caller; a failure of the
-  // host is in *status (then true).
+  // which end a run; expected is the size the file may well reach (0: not
+  // known). False leaves the write to the caller; a failure of the host is in
+  // *status (then true).
   struct Write {
     uint64_t pos;
     const uint8_t* src;
@@ -60,6 +61,7 @@ class HeldWrites {
     bool wholeSmall;
     uint64_t size;
     uint64_t truncations;
+    uint64_t expected = 0;
   };
   bool Hold(const std::shared_ptr<HostFile>& file, const Write& w, Status* status);
   // Hands the held bytes to the host and ends the run.
@@ -71,7 +73,7 @@ class HeldWrites {
 
  private:
   Status WriteOut();
-  bool Cover(uint64_t end);
+  bool Cover(uint64_t end, uint64_t expected);
   bool UnreservedRoom(uint64_t bytes);
 
   HostBuffers& buffers_;

@@ -15,6 +15,7 @@
 #include "machine/host/local_time.h"
 #include "machine/media/dos_name.h"
 #include "machine/media/host_errors.h"
+#include "machine/text.h"
 
 namespace machine {
 
@@ -39,16 +40,45 @@ int UniqueFd::Reset() {
   return rc;
 }
 
+PackedHostEntry PackedHostEntry::Pack(std::string_view hostName, bool isDir) {
+  PackedHostEntry e{ToFcbChars(hostName), isDir, 0};
+  for (size_t i = 0; i < hostName.size() && i < 12; ++i)
+    if (hostName[i] >= 'a' && hostName[i] <= 'z') e.lower |= uint16_t(1u << (11 - i));
+  return e;
+}
+
+std::string PackedHostEntry::DosName() const {
+  return FromFcbName(std::string_view(fcb.data(), fcb.size()));
+}
+
+HostEntry PackedHostEntry::Unpack() const {
+  HostEntry e{DosName(), {}, isDir};
+  e.hostName = e.dosName;
+  for (size_t i = 0; i < e.hostName.size() && i < 12; ++i)
+    if (lower >> (11 - i) & 1) e.hostName[i] = AsciiLower(e.hostName[i]);
+  return e;
+}
+
 namespace {
 
-struct Candidate {
-  FcbChars fcb;
-  HostEntry entry;
+// The FCB name's bytes big-endian in two integers, the lower-case mask below
+// the extension's, so that integers compare as the names and host names do.
+struct ScanKey {
+  uint64_t hi;
+  uint64_t lo;
 };
+
+ScanKey KeyOf(const PackedHostEntry& e) {
+  uint64_t hi = 0;
+  for (size_t b = 0; b < 8; ++b) hi = hi << 8 | uint8_t(e.fcb[b]);
+  uint64_t lo = uint64_t(uint8_t(e.fcb[8])) << 40 | uint64_t(uint8_t(e.fcb[9])) << 32 |
+                uint64_t(uint8_t(e.fcb[10])) << 24 | e.lower;
+  return {hi, lo};
+}
 
 }  // namespace
 
-Status ScanHostDir(int dirFd, std::string_view dosName, std::vector<HostEntry>* out) {
+Status ScanHostDir(int dirFd, std::vector<PackedHostEntry>* out) {
   out->clear();
   // A fresh open description, so the scan's position is its own.
   int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -59,7 +89,6 @@ Status ScanHostDir(int dirFd, std::string_view dosName, std::vector<HostEntry>* 
     ::close(fd);
     return HostError(err, HostOp::kLookup);
   }
-  std::vector<Candidate> found;
   int err = 0;
   for (;;) {
     errno = 0;
@@ -70,8 +99,6 @@ Status ScanHostDir(int dirFd, std::string_view dosName, std::vector<HostEntry>* 
     }
     std::string_view host = de->d_name;
     if (!IsValidDosName(host)) continue;
-    std::string dos = ToDosName(host);
-    if (!dosName.empty() && dos != dosName) continue;
     unsigned type = de->d_type;
     if (type == DT_UNKNOWN) {
       struct stat st {};
@@ -79,34 +106,31 @@ Status ScanHostDir(int dirFd, std::string_view dosName, std::vector<HostEntry>* 
       type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
     }
     if (type != DT_DIR && type != DT_REG) continue;
-    found.push_back({ToFcbChars(dos), {std::move(dos), std::string(host), type == DT_DIR}});
+    out->push_back(PackedHostEntry::Pack(host, type == DT_DIR));
   }
   ::closedir(dir);
-  if (err != 0) return HostError(err, HostOp::kLookup);
-  // Keys are sorted, not the entries: a large directory's strings move once.
-  // The FCB name's bytes, big-endian in two integers, compare as memcmp does.
-  struct Key {
-    uint64_t hi;
-    uint32_t lo;
-    uint32_t index;
-  };
-  std::vector<Key> order(found.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    const FcbChars& f = found[i].fcb;
-    uint64_t hi = 0;
-    for (size_t b = 0; b < 8; ++b) hi = hi << 8 | uint8_t(f[b]);
-    uint32_t lo = uint32_t(uint8_t(f[8])) << 16 | uint32_t(uint8_t(f[9])) << 8 | uint8_t(f[10]);
-    order[i] = {hi, lo, uint32_t(i)};
+  if (err != 0) {
+    out->clear();
+    return HostError(err, HostOp::kLookup);
   }
-  std::sort(order.begin(), order.end(), [&](const Key& a, const Key& b) {
-    if (a.hi != b.hi) return a.hi < b.hi;
-    if (a.lo != b.lo) return a.lo < b.lo;
-    return found[a.index].entry.hostName < found[b.index].entry.hostName;
+  std::sort(out->begin(), out->end(), [](const PackedHostEntry& a, const PackedHostEntry& b) {
+    ScanKey x = KeyOf(a), y = KeyOf(b);
+    return x.hi != y.hi ? x.hi < y.hi : x.lo < y.lo;
   });
-  out->reserve(order.size());
-  for (size_t i = 0; i < order.size(); ++i)
-    if (i == 0 || order[i].hi != order[i - 1].hi || order[i].lo != order[i - 1].lo)
-      out->push_back(std::move(found[order[i].index].entry));
+  // Of the spellings of one DOS name, the first in byte order stays.
+  auto same = [](const PackedHostEntry& a, const PackedHostEntry& b) { return a.fcb == b.fcb; };
+  out->erase(std::unique(out->begin(), out->end(), same), out->end());
+  out->shrink_to_fit();
+  return Status::Ok();
+}
+
+Status ScanHostDir(int dirFd, std::vector<HostEntry>* out) {
+  out->clear();
+  std::vector<PackedHostEntry> packed;
+  Status s = ScanHostDir(dirFd, &packed);
+  if (!s.ok()) return s;
+  out->reserve(packed.size());
+  for (const PackedHostEntry& e : packed) out->push_back(e.Unpack());
   return Status::Ok();
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/media/dos_name.h"
 #include "machine/media/status.h"
 
 namespace machine {
@@ -40,11 +41,27 @@ struct HostEntry {
   bool isDir = false;
 };
 
+// The same entry in 14 bytes, for directories of many thousands: a valid DOS
+// name differs from its host name only in the case of its letters, so the FCB
+// form and a mask of the lower-case letters give both back.
+struct PackedHostEntry {
+  FcbChars fcb;
+  bool isDir;
+  // Bit 11 - i: character i of the host name is a lower-case letter. Masks of
+  // one DOS name compare as their host names do in byte order.
+  uint16_t lower;
+
+  // hostName must be a valid DOS name.
+  static PackedHostEntry Pack(std::string_view hostName, bool isDir);
+  std::string DosName() const;
+  HostEntry Unpack() const;
+};
+
 // The visible entries of an open host directory, sorted by name and then
 // extension. When several host names give one DOS name, the first of them in
-// byte order stands for it and the others are hidden. With a non-empty
-// dosName only entries of that name are returned (and only they examined).
-Status ScanHostDir(int dirFd, std::string_view dosName, std::vector<HostEntry>* out);
+// byte order stands for it and the others are hidden.
+Status ScanHostDir(int dirFd, std::vector<PackedHostEntry>* out);
+Status ScanHostDir(int dirFd, std::vector<HostEntry>* out);
 
 // Opens an entry the scan returned, never through a link, and fills *st. An
 // entry that is no longer of its kind (a file, a directory) is kAccessDenied.

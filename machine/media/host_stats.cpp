@@ -17,18 +17,18 @@ namespace {
 constexpr size_t kMinParallel = 512;
 constexpr size_t kMaxThreads = 4;
 
-void StatRange(int dirFd, const std::vector<const HostEntry*>& entries, size_t from, size_t step,
+void StatRange(int dirFd, const std::vector<HostEntry>& entries, size_t from, size_t step,
                std::vector<HostStat>* out) {
   for (size_t i = from; i < entries.size(); i += step) {
     HostStat& r = (*out)[i];
-    if (::fstatat(dirFd, entries[i]->hostName.c_str(), &r.st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(dirFd, entries[i].hostName.c_str(), &r.st, AT_SYMLINK_NOFOLLOW) != 0)
       r.err = errno;
   }
 }
 
 }  // namespace
 
-std::vector<HostStat> StatEntries(int dirFd, const std::vector<const HostEntry*>& entries) {
+std::vector<HostStat> StatEntries(int dirFd, const std::vector<HostEntry>& entries) {
   std::vector<HostStat> out(entries.size());
   size_t threads = 1;
   if (entries.size() >= kMinParallel) threads = std::min(UsableCpus(), kMaxThreads);

@@ -19,6 +19,6 @@ struct HostStat {
 // order. A large directory is looked at by a few threads at once: each look
 // costs the host far more than the rest of a listing. The results are those
 // of the looks made one after another, and all are made before it returns.
-std::vector<HostStat> StatEntries(int dirFd, const std::vector<const HostEntry*>& entries);
+std::vector<HostStat> StatEntries(int dirFd, const std::vector<HostEntry>& entries);
 
 }  // namespace machine

@@ -25,6 +25,9 @@ struct MediaRun {
   HostIo io{&faults};
   HostBuffers buffers;
   RoomBudget room;
+  // The size of the file DOS read from last: a file written next in one long
+  // run is most often its copy, whose blocks are then reserved at once.
+  uint64_t lastReadSize = 0;
   // Last: it writes through io and gives buffers back as it goes.
   PendingWrites pending;
 };

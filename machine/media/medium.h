@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,16 @@ class Medium {
   // without "." and ".." and without volume labels. kPathNotFound when dir is
   // not a directory.
   virtual Status List(const DosPath& dir, std::vector<DirEntry>* out) = 0;
+  // The same entries, in the same order, handed to each one at a time, for a
+  // caller that keeps only some of what they hold (a directory search). On a
+  // failure each may have seen some of them.
+  virtual Status ListEach(const DosPath& dir, const std::function<void(DirEntry&)>& each) {
+    std::vector<DirEntry> entries;
+    Status s = List(dir, &entries);
+    if (s.ok())
+      for (DirEntry& e : entries) each(e);
+    return s;
+  }
   // One entry; the root (an empty path) reads as a directory named "".
   virtual Status Stat(const DosPath& path, DirEntry* out) = 0;
   virtual Status Open(const DosPath& path, bool forWrite, std::unique_ptr<MediumFile>* out) = 0;

@@ -158,27 +158,46 @@ TEST(DirMediumCache, ClosedHeldFilesShowAsClosed) {
   EXPECT_EQ(e.date, kDate);
 }
 
-// Blocks reserved ahead of a run go back once the file is written out.
+// Blocks reserved ahead of a run go back once the file is written out, also
+// when the file read just before, whose size the run expects, is smaller or
+// larger than the one written.
 TEST(DirMediumCache, WrittenFilesKeepNoReservedBlocks) {
-  TempDir dir;
-  auto m = Make(dir);
-  const std::string data = Pattern(48 * kChunk + 7, 9);
-  std::unique_ptr<MediumFile> w;
-  ASSERT_TRUE(m->Create({"R.DAT"}, 0, &w).ok());
-  uint32_t pos = 0;
-  for (int refill = 0; refill < 4; ++refill) {
-    if (refill > 0) {
-      ASSERT_TRUE(m->Open({"R.DAT"}, true, &w).ok());
+  struct Case {
+    const char* name;
+    size_t readBytes;  // the file read before the copy; 0: none
+  } cases[] = {
+      {"nothing read before", 0},
+      {"a file of the same size read before", 48 * kChunk + 7},
+      {"a larger file read before", 200 * kChunk},
+      {"a smaller file read before", 20 * kChunk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    auto m = Make(dir);
+    if (c.readBytes > 0) {
+      dir.Write("SRC.DAT", Pattern(c.readBytes, 3));
+      EXPECT_EQ(ReadBack(*m, {"SRC.DAT"}).size(), c.readBytes);
     }
-    std::string piece = data.substr(pos, data.size() / 4 + (refill == 3 ? data.size() % 4 : 0));
-    PutChunks(*w, pos, piece);
-    pos += uint32_t(piece.size());
-    ASSERT_TRUE(w->Close().ok());
+    const std::string data = Pattern(48 * kChunk + 7, 9);
+    std::unique_ptr<MediumFile> w;
+    ASSERT_TRUE(m->Create({"R.DAT"}, 0, &w).ok());
+    uint32_t pos = 0;
+    for (int refill = 0; refill < 4; ++refill) {
+      if (refill > 0) {
+        ASSERT_TRUE(m->Open({"R.DAT"}, true, &w).ok());
+      }
+      std::string piece = data.substr(pos, data.size() / 4 + (refill == 3 ? data.size() % 4 : 0));
+      PutChunks(*w, pos, piece);
+      pos += uint32_t(piece.size());
+      ASSERT_TRUE(w->Close().ok());
+    }
+    EXPECT_EQ(ReadBack(*m, {"R.DAT"}), data);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() / "R.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, off_t(data.size()));
+    EXPECT_LT(uint64_t(st.st_blocks) * 512, data.size() + 64 * 1024);
   }
-  EXPECT_EQ(ReadBack(*m, {"R.DAT"}), data);
-  struct stat st {};
-  ASSERT_EQ(::stat((dir.path() / "R.DAT").c_str(), &st), 0);
-  EXPECT_LT(uint64_t(st.st_blocks) * 512, data.size() + 64 * 1024);
 }
 
 // A floppy full part-way through a run reports it at the write that fills it.
