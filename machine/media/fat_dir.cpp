@@ -46,7 +46,7 @@ FatDir::FatDir(std::vector<uint8_t> bytes, std::vector<uint64_t> blockOffsets,
 
 uint64_t FatDir::Offset(size_t slot) const {
   uint64_t byte = uint64_t(slot) * kDirEntryBytes;
-  return blockOffsets_[byte / blockBytes_] + byte % blockBytes_;
+  return blockOffsets_[size_t(byte / blockBytes_)] + byte % blockBytes_;
 }
 
 bool FatDir::KeyOf(size_t slot, FcbChars* key) const {

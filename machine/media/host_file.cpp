@@ -10,13 +10,13 @@ namespace machine {
 
 Status HostFile::ReadAt(uint64_t pos, uint8_t* dst, uint64_t len, uint64_t* got) const {
   int err = 0;
-  *got = io_->ReadAt(fd_.get(), dst, len, pos, &err);
+  *got = io_->ReadAt(fd_.get(), dst, size_t(len), pos, &err);
   return err == 0 ? Status::Ok() : HostError(err, HostOp::kRead);
 }
 
 Status HostFile::WriteAt(uint64_t pos, const uint8_t* src, uint64_t len, uint64_t* put) const {
   int err = 0;
-  *put = io_->WriteAt(fd_.get(), src, len, pos, &err);
+  *put = io_->WriteAt(fd_.get(), src, size_t(len), pos, &err);
   if (err == 0 || err == ENOSPC || err == EDQUOT) return Status::Ok();
   return HostError(err, HostOp::kWrite);
 }
