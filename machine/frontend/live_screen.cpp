@@ -88,9 +88,9 @@ void LiveScreen::Draw(const Video& video, const std::string& status) {
   if (!active_) return;
   // A terminal of 25 rows shows the PC's 25; the status line would cover the last.
   struct winsize size {};
-  bool statusRow = statusLine_ != StatusLineMode::kOff &&
-                   (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 ||
-                    size.ws_row >= AnsiScreenUpdater::kRows);
+  bool statusRow =
+      statusLine_ != StatusLineMode::kOff &&
+      (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row >= AnsiScreenUpdater::kRows);
   std::string bytes = screen_.Update(video, statusRow ? &status : nullptr);
   Show(bytes.data(), bytes.size());
   lastDraw_ = std::chrono::steady_clock::now();
