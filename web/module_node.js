@@ -19,10 +19,31 @@ function mendHostFileSystem() {
     }
   };
   // F_DUPFD's lowest descriptor was taken as the descriptor itself: every
-  // duplicate became descriptor 0 in place of the one before.
+  // duplicate became descriptor 0 in place of the one before. And F_DUPFD
+  // opens the descriptor's path again, which the standard streams have none
+  // of: their duplicate shares the host's descriptor instead, which stays
+  // open while a stream uses it.
+  var lookedUp = null;
+  var getStream = SYSCALLS.getStreamFromFD;
+  SYSCALLS.getStreamFromFD = function (fd) {
+    return (lookedUp = getStream(fd));
+  };
   var open = FS.open;
   FS.open = function (path, flags, mode, lowestFd) {
-    return open(path, flags, mode, lowestFd == null ? lowestFd : FS.nextfd(lowestFd));
+    if (lowestFd == null) return open(path, flags, mode);
+    var fd = FS.nextfd(lowestFd);
+    if (path !== '' || !lookedUp || lookedUp.path !== '') return open(path, flags, mode, fd);
+    var dup = Object.assign({}, lookedUp, { fd: fd });
+    FS.streams[fd] = dup;
+    return dup;
+  };
+  var close = FS.close;
+  FS.close = function (stream) {
+    var shared = FS.streams.some(function (s) {
+      return s && s !== stream && s.path === '' && s.nfd === stream.nfd;
+    });
+    if (stream.path === '' && shared) FS.closeStream(stream.fd);
+    else close(stream);
   };
 }
 

@@ -6,9 +6,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "machine/frontend/status_line.h"
 #include "machine/host_io.h"
-#include "machine/machine.h"
 #include "machine/run_signals.h"
 
 namespace machine {
@@ -51,10 +49,6 @@ void OnSignal(int sig) {
 }
 
 }  // namespace
-
-std::string StatusLineNow(Machine& machine) {
-  return StatusLineText(GatherStatus(machine), AnsiScreenUpdater::kCols);
-}
 
 bool LiveScreen::Start(bool colour, std::string* error) {
   if (!isatty(STDOUT_FILENO)) {
