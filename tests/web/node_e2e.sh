@@ -38,6 +38,6 @@ for ((i = 0; i < shards; i++)); do
   if ! wait "${pids[$i]}"; then failed=1; grep -E '^\[  FAILED  \]|Failure' "$logs/$i.log" | head -40; fi
 done
 passed=$(cat "$logs"/*.log | grep -c '^\[       OK \]' || true)
-failures=$(cat "$logs"/*.log | grep -c '^\[  FAILED  \] [A-Za-z]*\.[A-Za-z]* (' || true)
+failures=$(cat "$logs"/*.log | grep -cE '^\[  FAILED  \] [A-Za-z0-9_]+\.[A-Za-z0-9_]+ \(' || true)
 echo "node e2e: $passed passed, $failures failed"
 exit $failed
