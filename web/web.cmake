@@ -15,10 +15,21 @@ add_library(tarn_main OBJECT ${CMAKE_SOURCE_DIR}/install/main.cpp)
 target_compile_definitions(tarn_main PRIVATE main=TarnInstMain TARN_VERSION="${PROJECT_VERSION}")
 target_link_libraries(tarn_main PRIVATE tarn_program tarn_machine)
 
-# Asyncify unwinds and rewinds the stack at the one import that waits (the
-# key wait, and the key delay's sleep).
+# Asyncify unwinds and rewinds the stack at the imports that wait (the key
+# wait, the key delay's sleep, the page's turn to draw). Every function that
+# makes a call through a pointer or within a try block is taken to reach them;
+# these never are on the stack at a wait (the C++ library, JSON, the media,
+# the pictures, the report and the recordings are called from the program and
+# return to it), and their instrumentation was two fifths of the module.
+set(TARN_ASYNCIFY_NEVER_WAITS
+    std::* nlohmann::* machine::Fat* machine::Dir* machine::Host* machine::Held* machine::Pending*
+    machine::Sha* machine::Png* machine::Gif* machine::Asciicast* machine::Ansi* machine::Screen*
+    machine::Draw* machine::RunLog* machine::RunReport* machine::Medium*
+    machine::Archive* machine::Psf* machine::Parse* machine::Sauce*)
+list(JOIN TARN_ASYNCIFY_NEVER_WAITS "','" TARN_ASYNCIFY_REMOVE)
 set(TARN_WEB_LINK
-    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+    -sASYNCIFY=1 "-sASYNCIFY_REMOVE=['${TARN_ASYNCIFY_REMOVE}']"
+    -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
     -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -sINVOKE_RUN=0
     -sEXPORTED_RUNTIME_METHODS=callMain,FS,ENV,UTF8ToString,HEAPU8
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tarn_web_dom_key,_tarn_web_char_key,_tarn_web_parse_keys)
