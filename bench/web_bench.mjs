@@ -61,6 +61,6 @@ try {
               (httpTimes.median < 141 ? 'met' : 'MISSED'));
   if (!ok || httpTimes.median >= 141) process.exitCode = 1;
 } finally {
-  b.close();
+  await b.close();
   server.close();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the formatting and the include table, builds the program and runs every test,
 # plainly and under AddressSanitizer + UBSan + LeakSanitizer, the threaded ones under
-# ThreadSanitizer, then runs each fuzz target briefly from its seeds.
+# ThreadSanitizer, builds the web build and runs its tests, then runs each fuzz target
+# briefly from its seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -39,10 +40,16 @@ build-tsan/tests/e2e_tests --gtest_brief=1 \
 unset TSAN_OPTIONS
 
 # The web build: the page and tarninst-node, the whole-program tests under node,
-# the page's own tests in headless Chromium from file://.
-scripts/web.sh >/dev/null
+# the page's own tests in headless Chromium from file://. Each part says how it
+# ended, and a failure stops the script with its log.
+mkdir -p build-web
+if ! scripts/web.sh >build-web/web.log 2>&1; then
+  tail -n 60 build-web/web.log
+  echo "test.sh: the web build failed (log: build-web/web.log)" >&2
+  exit 1
+fi
 tests/web/node_e2e.sh
-node --test tests/web/
+timeout 600 node --test --test-reporter=spec tests/web/
 
 if [ ! -f build-fuzz/CMakeCache.txt ]; then
   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTARN_FUZZ=ON >/dev/null

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the web build into build-web/: site/ (the page, the module, the glyph
-# table and the demo disks as images; open site/index.html, or serve the folder)
-# and tarninst-node (the same module under node, with the native command line).
-# The glyph table and the demo disks come from the native build in build/.
+# Builds the web build into build-web/: site/ (the page, the module and the
+# demo disks as images; open site/index.html, or serve the folder) and
+# tarninst-node (the same module under node, with the native command line).
+# The fonts the module embeds and the demo disks come from the native build in
+# build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -15,8 +16,15 @@ if [ ! -f build/CMakeCache.txt ]; then
 fi
 ninja -C build tarn_font_table tarn_demo
 
+mkdir -p build-web
+fonts=$root/build-web/web_fonts.cpp
+build/tarn_font_table "$fonts.new"
+# Left alone when unchanged, so that the module is not relinked for nothing.
+if cmp -s "$fonts.new" "$fonts"; then rm "$fonts.new"; else mv "$fonts.new" "$fonts"; fi
+
 if [ ! -f build-web/cmake/CMakeCache.txt ]; then
-  emcmake cmake -S . -B build-web/cmake -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+  emcmake cmake -S . -B build-web/cmake -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DTARN_WEB_FONTS="$fonts" >/dev/null
 fi
 ninja -C build-web/cmake -j "$jobs"
 
@@ -25,12 +33,10 @@ rm -rf "$site.new"
 mkdir -p "$site.new/demo"
 cp web/index.html web/page.css web/page.js web/tarninst.js "$site.new/"
 cp build-web/cmake/tarninst-module.js build-web/cmake/tarninst-module.wasm "$site.new/"
-build/tarn_font_table "$site.new/font.bin"
-# A page opened from file:// may load scripts but fetch no file: the module and
-# the glyph table come once more as scripts, for that case.
+# A page opened from file:// may load scripts but fetch no file: the module
+# comes once more as a script, for that case.
 base64_script() { printf 'self.%s = "' "$1"; base64 -w0 "$2"; printf '";\n'; }
 base64_script TarnWasm "$site.new/tarninst-module.wasm" > "$site.new/tarninst-module.wasm.js"
-base64_script TarnFont "$site.new/font.bin" > "$site.new/font.js"
 
 # The demo disks as 1.44M images with their labels, gzip-compressed: the page
 # unpacks them as it does any gzip medium.
@@ -60,8 +66,6 @@ cat > build-web/tarninst-node <<'SH'
 #!/bin/sh
 # The web build of tarninst under node, on the host's files.
 here=$(dirname "$(readlink -f "$0")")
-TARNINST_FONT_TABLE=${TARNINST_FONT_TABLE:-$here/site/font.bin}
-export TARNINST_FONT_TABLE
 exec node --no-experimental-fetch "$here/node/tarninst-node.js" "$@"
 SH
 chmod +x build-web/tarninst-node

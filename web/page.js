@@ -5,6 +5,8 @@
 // empty folder, or a hard-disk image), keys=SCRIPT, delay=MS, auto=1,
 // clock=EPOCH (SOURCE_DATE_EPOCH), args=EXTRA (more command-line words,
 // space-separated), pixels=1 (the last screen's pixels into #pixels, for tests).
+// With "Keep C:" ticked, the folder C: is kept in the browser (IndexedDB)
+// between visits, unless the query names a C:.
 (function () {
   'use strict';
   const $ = id => document.getElementById(id);
@@ -12,6 +14,7 @@
   const demoDisks = ['program', 'printer', 'utility', 'sample'];
   let run = null;
   let picked = null;  // media the visitor chose: {A: [entries], keys, delay}
+  let autoOn = query.get('auto') === '1';
 
   function progress(what, fraction) {
     const steps = { module: 0, media: 1, run: 2 };
@@ -71,18 +74,21 @@
     const c = query.get('C') || 'new';
     if (c === 'new') {
       media.push({ path: 'C/' });
+      if (!query.has('C') && $('keepC').checked) media.push(...await keptTree());
       args.push('-C', 'C');
     } else {
       media.push({ path: 'C.img', url: c });
       args.push('-C', 'C.img');
     }
-    if (query.get('auto') === '1') args.push('--auto-disks');
     const extra = query.get('args');
     if (extra) args.push(...extra.split(' ').filter(Boolean));
     args.push('--report', 'report.json', '--record', 'run.cast');
     let keys = query.has('keys') ? query.get('keys') : undefined;
     if (picked && picked.keys !== undefined) keys = picked.keys;
     if (keys === undefined) args.push('--record-keys', 'keys.txt');
+    // A scripted run takes its automatic disks from the command line; an
+    // interactive one from the page's switch, which the visitor may turn.
+    if (autoOn && keys !== undefined) args.push('--auto-disks');
     const delay = picked ? picked.delay : Number(query.get('delay') || 0);
     return { media, args, keys, keyDelay: delay };
   }
@@ -136,8 +142,6 @@
       box.appendChild(w);
     }
   }
-  let autoOn = query.get('auto') === '1';
-
   function download(name, blob) {
     const a = document.createElement('a');
     a.href = URL.createObjectURL(blob);
@@ -150,7 +154,7 @@
     const box = $('results');
     box.textContent = '';
     box.hidden = false;
-    const dest = result.files.filter(f => f.path.startsWith('C/')).map(f => ({ ...f, path: f.path.slice(2) }));
+    const dest = destination(result.files);
     if (dest.length) download('destination.zip', Tarninst.zipFiles(dest));
     for (const f of result.files) {
       if (f.path === 'report.json') download('report.json', new Blob([f.bytes], { type: 'application/json' }));
@@ -160,6 +164,47 @@
     }
     run.screenshot().then(png => png && download('screen.png', png));
   }
+
+  // The files and folders of C:, with paths from C:'s root.
+  function destination(files) {
+    return files.filter(f => f.path.startsWith('C/') && f.path !== 'C/').map(f => ({ ...f, path: f.path.slice(2) }));
+  }
+
+  // C: kept between visits: one record of its files and folders.
+  function keptStore(mode, use) {
+    return new Promise((resolve, reject) => {
+      const open = indexedDB.open('tarninst', 1);
+      open.onupgradeneeded = () => open.result.createObjectStore('trees');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const tx = open.result.transaction('trees', mode);
+        const request = use(tx.objectStore('trees'));
+        tx.oncomplete = () => resolve(request.result);
+        tx.onerror = () => reject(tx.error);
+      };
+    });
+  }
+  async function keptTree() {
+    try {
+      const kept = await keptStore('readonly', store => store.get('C'));
+      return (kept || []).map(f => ({ ...f, path: 'C/' + f.path }));
+    } catch (e) {
+      console.warn('C: could not be read back: ' + e);
+      return [];
+    }
+  }
+  async function keepTree(files) {
+    try {
+      await keptStore('readwrite', store => store.put(files, 'C'));
+    } catch (e) {
+      console.warn('C: could not be kept: ' + e);
+    }
+  }
+  $('keepC').checked = localStorage.getItem('tarninst.keepC') === '1';
+  $('keepC').addEventListener('change', () => {
+    localStorage.setItem('tarninst.keepC', $('keepC').checked ? '1' : '0');
+  });
+  $('forgetC').addEventListener('click', () => keptStore('readwrite', store => store.delete('C')));
 
   function base64(bytes) {
     let s = '';
@@ -174,6 +219,7 @@
     run = Tarninst.run({ ...options, canvas: $('canvas'), onProgress: progress,
                          clockEpoch: query.get('clock') || undefined });
     self.tarninstRun = run;
+    if (autoOn && options.keys === undefined) run.autoDisks(true);
     run.addEventListener('screen', e => {
       $('screen').textContent = e.detail.text;
       showStatus(e.detail.status);
@@ -193,6 +239,7 @@
         pre.textContent = base64(new Uint8Array(run.pixels.rgba.buffer));
         document.body.appendChild(pre);
       }
+      if ($('keepC').checked && !query.has('C')) await keepTree(destination(result.files));
       offerResults(result);
       document.body.dataset.status = String(result.status);
     } catch (e) {

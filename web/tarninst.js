@@ -46,24 +46,20 @@
     return new Uint8Array(await r.arrayBuffer());
   }
 
-  let shared = null;  // the module's code and glyph table, loaded once
+  let shared = null;  // the module's code, compiled once
   function loadShared(progress) {
     if (shared) return shared;
     shared = (async () => {
       progress('module', 0);
-      let wasm, font;
+      let wasm;
       if (fromFile) {
-        await Promise.all([loadScript(base + 'tarninst-module.wasm.js'), loadScript(base + 'font.js'),
-                           loadScript(base + 'tarninst-module.js')]);
+        await Promise.all([loadScript(base + 'tarninst-module.wasm.js'), loadScript(base + 'tarninst-module.js')]);
         wasm = fromBase64(global.TarnWasm);
-        font = fromBase64(global.TarnFont);
       } else {
-        [wasm, font] = await Promise.all([fetchBytes(base + 'tarninst-module.wasm'),
-                                          fetchBytes(base + 'font.bin'),
-                                          loadScript(base + 'tarninst-module.js')]);
+        [wasm] = await Promise.all([fetchBytes(base + 'tarninst-module.wasm'), loadScript(base + 'tarninst-module.js')]);
       }
       progress('module', 1);
-      return { code: await WebAssembly.compile(wasm), font };
+      return { code: await WebAssembly.compile(wasm) };
     })();
     return shared;
   }
@@ -112,13 +108,18 @@
     }
   }
 
-  // Every file under dir, as {path, bytes, mtime}, paths from dir.
+  // Every file and folder under dir, as {path, bytes, mtime}, paths from
+  // dir; a folder's path ends in / and it has no bytes.
   function readTree(FS, dir, prefix, out) {
     for (const name of FS.readdir(dir)) {
       if (name === '.' || name === '..') continue;
       const full = dir + '/' + name, st = FS.stat(full);
-      if (FS.isDir(st.mode)) readTree(FS, full, prefix + name + '/', out);
-      else out.push({ path: prefix + name, bytes: FS.readFile(full), mtime: st.mtime.getTime() });
+      if (FS.isDir(st.mode)) {
+        out.push({ path: prefix + name + '/', mtime: st.mtime.getTime() });
+        readTree(FS, full, prefix + name + '/', out);
+      } else {
+        out.push({ path: prefix + name, bytes: FS.readFile(full), mtime: st.mtime.getTime() });
+      }
     }
     return out;
   }
@@ -153,7 +154,7 @@
     }
 
     async start() {
-      const { code, font } = await loadShared((w, f) => this.progress(w, f));
+      const { code } = await loadShared((w, f) => this.progress(w, f));
       const { plain, members } = memberArgs(this.options.args || []);
       const media = this.options.media || [];
       let loaded = 0;
@@ -173,8 +174,6 @@
       const prepare = mod => {
         const FS = mod.FS;
         mkdirs(FS, kWork + '/.tarninst');
-        FS.writeFile(kWork + '/.tarninst/font.bin', font);
-        mod.ENV.TARNINST_FONT_TABLE = kWork + '/.tarninst/font.bin';
         if (options.clockEpoch) mod.ENV.SOURCE_DATE_EPOCH = String(options.clockEpoch);
         for (const f of files) {
           const path = kWork + '/' + f.path.replace(/\/$/, '');
@@ -184,8 +183,9 @@
             mkdirs(FS, path.replace(/\/[^/]*$/, ''));
             FS.writeFile(path, f.bytes);
           }
-          if (f.mtime) FS.utime(path, f.mtime, f.mtime);
         }
+        // Dates last, so that a folder keeps its own after its files went in.
+        for (const f of files) if (f.mtime) FS.utime(kWork + '/' + f.path.replace(/\/$/, ''), f.mtime, f.mtime);
         FS.chdir(kWork);
         if (options.keys !== undefined) {
           FS.writeFile(kWork + '/.tarninst/keys.txt', options.keys);
@@ -202,7 +202,8 @@
         print: line => self.dispatchEvent(new CustomEvent('output', { detail: line })),
         printErr: line => self.dispatchEvent(new CustomEvent('error', { detail: line })),
         tarnCanShow: true,
-        tarnScreen: (rgba, width, height, text, status, atWait) => self.shown(rgba, width, height, text, status, atWait),
+        tarnScreen: (rgba, width, height, aspect, text, status, atWait) =>
+          self.shown(rgba, width, height, aspect, text, status, atWait),
         tarnNextEvent: () => self.nextEvent(),
         tarnRunEnded: status => ended(status),
       });
@@ -221,7 +222,7 @@
       return { status, report, files: tree };
     }
 
-    shown(rgba, width, height, text, status, atWait) {
+    shown(rgba, width, height, aspect, text, status, atWait) {
       this.text = text;
       this.status = JSON.parse(status);
       if (width && height) {
@@ -229,6 +230,8 @@
         if (this.canvas) {
           this.canvas.width = width;
           this.canvas.height = height;
+          // The adapter's pixels are not square: shown as its 4:3 monitor showed them.
+          this.canvas.style.aspectRatio = String(aspect);
           this.canvas.getContext('2d').putImageData(new ImageData(this.pixels.rgba, width, height), 0, 0);
         }
       }
@@ -315,7 +318,7 @@
     }
   }
 
-  // A zip of files ({path, bytes, mtime}), stored, with their DOS dates.
+  // A zip of files and folders ({path, bytes, mtime}), stored, with their DOS dates.
   function zipFiles(files) {
     const crcTable = new Uint32Array(256);
     for (let n = 0; n < 256; n++) {
@@ -327,6 +330,8 @@
     const parts = [], central = [];
     let offset = 0;
     for (const f of files) {
+      // A folder is an entry of its own, its name ending in /.
+      const bytes = f.bytes || new Uint8Array(0);
       const name = new TextEncoder().encode(f.path), d = new Date(f.mtime);
       const time = (d.getHours() << 11) | (d.getMinutes() << 5) | (d.getSeconds() >> 1);
       const date = ((d.getFullYear() - 1980) << 9) | ((d.getMonth() + 1) << 5) | d.getDate();
@@ -335,8 +340,8 @@
         h.setUint32(0, sig, true);
         let p = 4;
         if (extra === 20) { h.setUint16(p, 20, true); p += 2; }
-        for (const [v, w] of [[20, 2], [0, 2], [0, 2], [time, 2], [date, 2], [crc(f.bytes), 4],
-                              [f.bytes.length, 4], [f.bytes.length, 4], [name.length, 2], [0, 2]]) {
+        for (const [v, w] of [[20, 2], [0, 2], [0, 2], [time, 2], [date, 2], [crc(bytes), 4],
+                              [bytes.length, 4], [bytes.length, 4], [name.length, 2], [0, 2]]) {
           if (w === 2) h.setUint16(p, v, true); else h.setUint32(p, v, true);
           p += w;
         }
@@ -347,8 +352,8 @@
       };
       const local = head(0x04034b50, 4);
       central.push(head(0x02014b50, 20));
-      parts.push(local, f.bytes);
-      offset += local.length + f.bytes.length;
+      parts.push(local, bytes);
+      offset += local.length + bytes.length;
     }
     const size = central.reduce((s, c) => s + c.length, 0);
     const end = new DataView(new ArrayBuffer(22));

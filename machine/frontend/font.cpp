@@ -21,13 +21,6 @@ namespace {
 constexpr size_t kMaxFileBytes = 4 << 20;
 constexpr size_t kMaxFontBytes = 8 << 20;
 
-// The console fonts of each height, in the order their glyphs are taken: the
-// first has every line character of code page 437 apart, the second fills in
-// the accented letters the first lacks.
-constexpr const char* kConsoleFonts16[] = {"FullGreek-VGA16.psf.gz", "Uni2-VGA16.psf.gz"};
-constexpr const char* kConsoleFonts14[] = {"FullGreek-VGA14.psf.gz", "Uni2-VGA14.psf.gz"};
-constexpr const char* kConsoleFonts8[] = {"FullGreek-VGA8.psf.gz", "Uni2-VGA8.psf.gz"};
-
 // Other code points fonts give some characters of code page 437 under.
 struct Alternate {
   uint8_t ch;
@@ -222,8 +215,10 @@ bool Complete(CellFont* font, const bool* found, std::string* error) {
   return true;
 }
 
-std::shared_ptr<const CellFont> Load(const std::vector<std::string>& paths, int height,
-                                     std::string* error) {
+}  // namespace
+
+std::shared_ptr<const CellFont> LoadCellFonts(const std::vector<std::string>& paths, int height,
+                                              std::string* error) {
   if (height < 1 || height > CellFont::kMaxHeight) {
     *error = "no font has cells of " + std::to_string(height) + " rows";
     return nullptr;
@@ -244,11 +239,9 @@ std::shared_ptr<const CellFont> Load(const std::vector<std::string>& paths, int 
   return font;
 }
 
-}  // namespace
-
 std::shared_ptr<const CellFont> LoadCellFont(const std::string& path, int height,
                                              std::string* error) {
-  return Load({path}, height, error);
+  return LoadCellFonts({path}, height, error);
 }
 
 std::string GivenFontFile(const std::string& fontFile) {
@@ -257,56 +250,11 @@ std::string GivenFontFile(const std::string& fontFile) {
   return chosen && *chosen ? chosen : "";
 }
 
-std::string PictureFontLack(PictureKind kind, const std::string& fontFile) {
-  std::string why, given = GivenFontFile(fontFile);
-  bool plain = kind == PictureKind::kPlain;
-  if (plain && !LoadFreeTypeLibrary(&why)) return std::string("install ") + kFreeTypePackage;
-  if (!plain && !LoadZlibLibrary(&why)) return std::string("install ") + kZlibPackage;
-  if (PictureFont(kind, fontFile, &why)) return "";
-  if (!given.empty()) return "the font " + given + " cannot be used";
-  return std::string("install ") + (plain ? kTerminusFontPackage : kConsoleFontPackage);
-}
-
-std::shared_ptr<const CellFont> PictureFont(PictureKind kind, const std::string& fontFile,
-                                            std::string* error) {
-  int height = CellShapeOf(kind).height;
-  std::string given = GivenFontFile(fontFile);
+std::shared_ptr<const CellFont> LoadGivenFont(PictureKind kind, const std::string& given,
+                                              std::string* error) {
   std::string why;
-  if (!given.empty()) {
-    auto font = LoadCellFont(given, height, &why);
-    if (!font) *error = "the font " + given + " cannot be used for pictures of the screen: " + why;
-    return font;
-  }
-  // A missing library is named before the font it would read.
-  if (kind == PictureKind::kPlain && !LoadFreeTypeLibrary(&why)) {
-    *error = "pictures of the screen need FreeType: " + why;
-    return nullptr;
-  }
-  if (kind != PictureKind::kPlain && !LoadZlibLibrary(&why)) {
-    *error = "pictures of the screen need zlib: " + why;
-    return nullptr;
-  }
-  if (kind == PictureKind::kPlain) {
-    auto font = LoadCellFont(kTerminusFontPath, height, &why);
-    if (!font)
-      *error = std::string("pictures of the screen need the 8x16 font ") + kTerminusFontPath +
-               " (" + why + "); install the package " + kTerminusFontPackage;
-    return font;
-  }
-  std::vector<std::string> paths;
-  auto add = [&paths](const auto& names) {
-    for (const char* name : names) paths.push_back(std::string(kConsoleFontDir) + "/" + name);
-  };
-  if (height == 16)
-    add(kConsoleFonts16);
-  else if (height == 14)
-    add(kConsoleFonts14);
-  else
-    add(kConsoleFonts8);
-  auto font = Load(paths, height, &why);
-  if (!font)
-    *error = "pictures of the screen need the console fonts in " + std::string(kConsoleFontDir) +
-             " (" + why + "); install the package " + kConsoleFontPackage;
+  auto font = LoadCellFont(given, CellShapeOf(kind).height, &why);
+  if (!font) *error = "the font " + given + " cannot be used for pictures of the screen: " + why;
   return font;
 }
 

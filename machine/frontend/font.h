@@ -24,9 +24,10 @@ struct CellFont {
 };
 
 // The font pictures of a kind use: fontFile (--font), else TARNINST_FONT when
-// set, else the distribution's. Null with *error when it cannot be had: one
-// naming the file when a file was given, the package when the default is
-// missing.
+// set, else the build's own: the distribution's console fonts (Terminus for
+// plain pictures), or the tables a build without font files embeds. Null
+// with *error when it cannot be had: one naming the file when a file was
+// given, the package when the default is missing.
 std::shared_ptr<const CellFont> PictureFont(PictureKind kind, const std::string& fontFile,
                                             std::string* error);
 
@@ -43,6 +44,12 @@ std::string PictureFontLack(PictureKind kind, const std::string& fontFile);
 // *error when it is none, or not a regular file (never waited on).
 std::shared_ptr<const CellFont> LoadCellFont(const std::string& path, int height,
                                              std::string* error);
+// Glyphs from several such fonts, each byte from the first that has it.
+std::shared_ptr<const CellFont> LoadCellFonts(const std::vector<std::string>& paths, int height,
+                                              std::string* error);
+// A given font file for pictures of a kind; *error names the file.
+std::shared_ptr<const CellFont> LoadGivenFont(PictureKind kind, const std::string& given,
+                                              std::string* error);
 
 // The distribution's fonts of each kind and the packages that bring them.
 inline constexpr const char* kTerminusFontPath = "/usr/share/fonts/X11/misc/ter-u16n_ibm437.pcf.gz";

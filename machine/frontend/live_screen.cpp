@@ -7,9 +7,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "machine/frontend/status_line.h"
 #include "machine/host_io.h"
-#include "machine/machine.h"
 #include "machine/run_signals.h"
 
 namespace machine {
@@ -52,10 +50,6 @@ void OnSignal(int sig) {
 }
 
 }  // namespace
-
-std::string StatusLineNow(Machine& machine) {
-  return StatusLineText(GatherStatus(machine), AnsiScreenUpdater::kCols);
-}
 
 bool LiveScreen::Start(bool colour, StatusLineMode statusLine, std::string* error) {
   if (!isatty(STDOUT_FILENO)) {

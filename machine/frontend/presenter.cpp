@@ -5,7 +5,6 @@
 #include "machine/frontend/key_recorder.h"
 #include "machine/frontend/screen_file.h"
 #include "machine/frontend/script_presenter.h"
-#include "machine/frontend/terminal_presenter.h"
 #include "machine/machine.h"
 
 namespace machine {
@@ -22,7 +21,7 @@ std::unique_ptr<Presenter> MakePresenter(Machine& machine, std::string* error) {
   if (!machine.config.keysFile.empty())
     p = ScriptPresenter::Make(machine, error);
   else
-    p = TerminalPresenter::Make(machine, error);
+    p = MakeInteractivePresenter(machine, error);
   if (!p || machine.config.recordKeysFile.empty()) return p;
   std::unique_ptr<KeyRecorder> recorder =
       KeyRecorder::Open(machine, machine.config.recordKeysFile, error);

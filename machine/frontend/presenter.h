@@ -31,7 +31,10 @@ class Presenter : public KeySource, public ScreenObserver {
 void PrintFinalScreen(const Video& video);
 
 // The presenter the configuration asks for: a key script when --keys is given,
-// else the terminal. Sets *error and returns null when it cannot be had.
+// else the interactive one. Sets *error and returns null when it cannot be had.
 std::unique_ptr<Presenter> MakePresenter(Machine& machine, std::string* error);
+
+// The interactive front end of this build: the terminal, or the page.
+std::unique_ptr<Presenter> MakeInteractivePresenter(Machine& machine, std::string* error);
 
 }  // namespace machine

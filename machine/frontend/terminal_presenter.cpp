@@ -240,4 +240,8 @@ void TerminalPresenter::Finish(int) {
   PrintFinalScreen(t.machine.video);
 }
 
+std::unique_ptr<Presenter> MakeInteractivePresenter(Machine& machine, std::string* error) {
+  return TerminalPresenter::Make(machine, error);
+}
+
 }  // namespace machine

@@ -1,44 +1,34 @@
 #include <emscripten.h>
 
-#include <nlohmann/json.hpp>
-
 #include "machine/frontend/live_screen.h"
-#include "machine/frontend/status_line.h"
 #include "machine/frontend/web_screen.h"
 #include "machine/machine.h"
 
 namespace machine {
 namespace {
 
-// Whether the front end shows screens: the page does, node has no terminal
-// screen of its own.
+// Whether the front end shows screens: the page does, node has no screen of
+// its own.
 EM_JS(int, JsCanShow, (), { return Module.tarnCanShow ? 1 : 0; });
 
 }  // namespace
 
-std::string StatusLineNow(Machine& machine) {
-  MachineStatus now = GatherStatus(machine);
-  now.wantedDisk = ShownWantedDisk(machine);
-  now.bytesCopied = machine.dos.BytesWritten();
-  return StatusLineText(now, AnsiScreenUpdater::kCols);
-}
-
 // An unattended run drawn as it goes (--show) is drawn in the page.
-bool LiveScreen::Start(bool, std::string* error) {
+bool LiveScreen::Start(bool, StatusLineMode statusLine, std::string* error) {
   if (!JsCanShow()) {
     *error = "--show needs a terminal on standard output";
     return false;
   }
+  statusLine_ = statusLine;
   active_ = true;
   return true;
 }
 
 // Drawn at each key wait (and once more at the end); the key delay gives
 // the page its turn to show it.
-void LiveScreen::Draw(const Video& video, const std::string& status) {
+void LiveScreen::Draw(const Video&, const std::string&) {
   if (!active_) return;
-  nlohmann::json shown = {{"line", status}};
-  PublishScreen(video, shown.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), true);
+  WebScreen(Current()).Publish(true);
   lastDraw_ = std::chrono::steady_clock::now();
 }
 

@@ -2,16 +2,17 @@
 
 #include <emscripten.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "machine/exit_status.h"
 #include "machine/frontend/disk_menu.h"
 #include "machine/frontend/key_recorder.h"
-#include "machine/frontend/screen_file.h"
-#include "machine/frontend/script_presenter.h"
+#include "machine/frontend/live_screen.h"
+#include "machine/frontend/status_line.h"
 #include "machine/frontend/web_events.h"
 #include "machine/machine.h"
-#include "machine/report/run_log.h"
+#include "machine/program_exit.h"
 
 namespace machine {
 namespace {
@@ -26,9 +27,10 @@ EM_JS(int, JsHasPage, (), { return Module.tarnNextEvent ? 1 : 0; });
 }  // namespace
 
 WebPresenter::WebPresenter(Machine& machine)
-    : machine_(machine), recorder_(machine.config), screen_(machine) {
-  autoDisks_ = machine.config.autoDisks;
-}
+    : machine_(machine),
+      recorder_(machine.config, machine.clock(), machine.outputs),
+      screen_(machine),
+      autoDisks_(machine.config.autoDisks) {}
 
 std::unique_ptr<WebPresenter> WebPresenter::Make(Machine& machine, std::string* error) {
   if (!JsHasPage()) {
@@ -40,6 +42,12 @@ std::unique_ptr<WebPresenter> WebPresenter::Make(Machine& machine, std::string* 
   return p;
 }
 
+std::unique_ptr<Presenter> MakeInteractivePresenter(Machine& machine, std::string* error) {
+  return WebPresenter::Make(machine, error);
+}
+
+// The page's automatic disks may be switched on during the run, after the
+// prompt was announced: the disk goes in at the next key wait.
 void WebPresenter::InsertWantedDisk() {
   const DiskRequest& request = machine_.wantedDisk;
   if (!autoDisks_ || request.kind == DiskWant::kNone) return;
@@ -48,13 +56,18 @@ void WebPresenter::InsertWantedDisk() {
   int index = FindWantedMedium(*drive, machine_.dos, request);
   if (index >= 0 && index != drive->inDrive) {
     machine_.drives.Insert(request.drive, index);
-    TheRunLog().DiskChanged(request.drive, DiskHow::kAuto);
+    machine_.log().DiskChanged(request.drive, DiskHow::kAuto);
   }
+}
+
+std::string WebPresenter::RecordedStatus() {
+  return recorder_.WantsStatus() ? StatusLineNow(machine_) : std::string();
 }
 
 bool WebPresenter::Apply(const WebEvent& event) {
   switch (event.kind) {
     case WebEventKind::kKey:
+      recorder_.Typed(KeyToken(event.value));
       machine_.keyboard.Type(event.value);
       return true;
     case WebEventKind::kBreak:
@@ -76,55 +89,35 @@ bool WebPresenter::Apply(const WebEvent& event) {
       InsertWantedDisk();
       return false;
     case WebEventKind::kStop:
-      TheRunLog().Message("ended by the page");
-      Terminate(kExitSignalBase + 15);
+      // The page ends the run as SIGTERM ends a terminal's: the media written,
+      // the final screen kept, the status 128 + 15.
+      machine_.log().Message("ended by the page");
+      Terminate(kExitSignalBase + SIGTERM);
   }
   return false;
 }
 
 void WebPresenter::WaitForKey() {
   InsertWantedDisk();
-  recorder_.AtKeyWait(machine_.video);
+  recorder_.AtKeyWait(machine_.video, RecordedStatus(), ShownWantedDisk(machine_));
   bool atWait = true;
   for (;;) {
     screen_.Publish(atWait);
+    recorder_.Shown(machine_.video, RecordedStatus());
     atWait = false;
     if (Apply(UnpackWebEvent(JsNextEvent()))) return;
   }
 }
 
 void WebPresenter::Tick() {
-  if (!finished_) screen_.PublishIfDue();
+  if (!finished_ && screen_.PublishIfDue()) recorder_.Shown(machine_.video, RecordedStatus());
 }
 
 void WebPresenter::Finish(int) {
   if (finished_) return;
   finished_ = true;
-  recorder_.AtExit(machine_.video);
+  recorder_.AtExit(machine_.video, RecordedStatus());
   screen_.Publish(false);
-  if (!recorder_.Problem().empty())
-    std::fprintf(stderr, "tarninst: %s\n", recorder_.Problem().c_str());
-}
-
-void PrintFinalScreen(const Video& video) {
-  std::string text = ScreenText(video, false);
-  while (text.size() >= 2 && text[text.size() - 2] == '\n') text.pop_back();
-  if (text != "\n") std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
-}
-
-// The page's presenters: a key script when --keys is given, else the page.
-std::unique_ptr<Presenter> MakePresenter(Machine& machine, std::string* error) {
-  std::unique_ptr<Presenter> p;
-  if (!machine.config.keysFile.empty())
-    p = ScriptPresenter::Make(machine, error);
-  else
-    p = WebPresenter::Make(machine, error);
-  if (!p || machine.config.recordKeysFile.empty()) return p;
-  std::unique_ptr<KeyRecorder> recorder =
-      KeyRecorder::Open(machine, machine.config.recordKeysFile, error);
-  if (!recorder) return nullptr;
-  return std::make_unique<RecordingPresenter>(machine, std::move(p), std::move(recorder));
 }
 
 }  // namespace machine

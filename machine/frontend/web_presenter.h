@@ -28,6 +28,7 @@ class WebPresenter : public Presenter {
   bool Apply(const WebEvent& event);
   // With automatic disks on, the disk a prompt asks for goes into its drive.
   void InsertWantedDisk();
+  std::string RecordedStatus();
 
   Machine& machine_;
   ScreenRecorder recorder_;

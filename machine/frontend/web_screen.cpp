@@ -1,22 +1,18 @@
 #include "machine/frontend/web_screen.h"
 
 #include <emscripten.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "machine/frontend/disk_menu.h"
 #include "machine/frontend/font.h"
-#include "machine/frontend/pc_palette.h"
 #include "machine/frontend/screen_file.h"
-#include "machine/frontend/screen_png.h"
+#include "machine/frontend/screen_grid.h"
+#include "machine/frontend/screen_raster.h"
 #include "machine/frontend/status_line.h"
 #include "machine/machine.h"
-#include "machine/text.h"
 
 namespace machine {
 namespace {
@@ -24,11 +20,11 @@ namespace {
 constexpr double kPublishIntervalMs = 50;
 
 EM_JS(void, JsScreen,
-      (const uint8_t* rgba, int width, int height, const char* text, const char* status,
-       int atWait),
+      (const uint8_t* rgba, int width, int height, double aspect, const char* text,
+       const char* status, int atWait),
       {
         if (Module.tarnScreen)
-          Module.tarnScreen(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+          Module.tarnScreen(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, aspect,
                             UTF8ToString(text), UTF8ToString(status), atWait != 0);
       });
 
@@ -37,21 +33,32 @@ double NowMs() {
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The one place the page's picture is made: the pixel function of the PNG
-// screens, its palette indexes turned into the canvas's RGBA.
-std::vector<uint8_t> ScreenRgba(const Video& video, const CellFont& font, int* width, int* height) {
-  std::vector<uint8_t> indexes = ScreenPixels(video, font);
-  *width = kPictureWidth;
-  *height = kPictureHeight;
-  std::vector<uint8_t> rgba(indexes.size() * 4);
-  for (size_t i = 0; i < indexes.size(); ++i) {
-    const Rgb& c = kPcPalette[indexes[i] & 15];
+// The picture of a PNG screen of the same options, its palette indexes
+// turned into the canvas's RGBA.
+std::vector<uint8_t> ScreenRgba(const Video& video, const PictureOptions& options,
+                                const CellFont& font, int* width, int* height) {
+  Raster raster = DrawScreen(GridOf(video, nullptr), options.kind, font);
+  if (options.scale > 1) raster = Scaled(raster, options.scale);
+  std::array<Rgb, 16> palette = PicturePalette(options.kind, options.phosphor);
+  *width = raster.width;
+  *height = raster.height;
+  std::vector<uint8_t> rgba(raster.pixels.size() * 4);
+  for (size_t i = 0; i < raster.pixels.size(); ++i) {
+    const Rgb& c = palette[raster.pixels[i] & 15];
     rgba[i * 4] = c.r;
     rgba[i * 4 + 1] = c.g;
     rgba[i * 4 + 2] = c.b;
     rgba[i * 4 + 3] = 0xFF;
   }
   return rgba;
+}
+
+// The width of the picture against its height as the adapter's monitor
+// showed it; the plain picture's pixels are square.
+double DisplayAspect(PictureKind kind, int width, int height) {
+  PixelAspect a = PixelAspectOf(kind);
+  if (!a.x || !a.y || !height) return height ? double(width) / height : 0;
+  return double(width) * a.y / (double(height) * a.x);
 }
 
 const char* MenuKindName(DiskMenuItem::Kind kind) {
@@ -66,44 +73,19 @@ const char* MenuKindName(DiskMenuItem::Kind kind) {
   return "insert";
 }
 
-struct LoadedFont {
-  std::shared_ptr<const CellFont> font;
-  std::string error;
-};
-
-LoadedFont ReadFontTable() {
-  const char* path = std::getenv("TARNINST_FONT_TABLE");
-  if (!path || !*path) return {nullptr, "TARNINST_FONT_TABLE names no glyph table"};
-  std::vector<uint8_t> table(256 * CellFont::kHeight + 1);
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  ssize_t n =
-      fd < 0 ? -1 : RetryInterrupted([&] { return ::read(fd, table.data(), table.size()); });
-  if (fd >= 0) ::close(fd);
-  auto font = n < 0 ? nullptr : CellFont::FromTable(table.data(), size_t(n));
-  if (!font)
-    return {nullptr,
-            std::string("the glyph table ") + path + " cannot be read as 256 glyphs of 16 rows"};
-  return {font, ""};
+// Names from disks may hold any bytes: replaced, never an exception.
+std::string Dump(const nlohmann::json& j) {
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
 
-std::shared_ptr<const CellFont> WebFont(std::string* error) {
-  static const LoadedFont loaded = ReadFontTable();
-  if (!loaded.font) *error = loaded.error;
-  return loaded.font;
-}
-
-void PublishScreen(const Video& video, const std::string& statusJson, bool atWait) {
-  std::vector<uint8_t> rgba;
-  int width = 0, height = 0;
+WebScreen::WebScreen(Machine& machine)
+    : machine_(machine), pictures_(PictureOptionsOf(machine.config)) {
+  // A font that cannot be had leaves the canvas blank; the text mirror stays.
   std::string error;
-  if (auto font = WebFont(&error)) rgba = ScreenRgba(video, *font, &width, &height);
-  std::string text = ScreenText(video, false);
-  JsScreen(rgba.data(), width, height, text.c_str(), statusJson.c_str(), atWait);
+  font_ = PictureFont(pictures_.kind, pictures_.fontFile, &error);
 }
-
-WebScreen::WebScreen(Machine& machine) : machine_(machine) {}
 
 std::string WebScreen::StatusJson() {
   MachineStatus now = GatherStatus(machine_);
@@ -127,26 +109,29 @@ std::string WebScreen::StatusJson() {
     }
     drives.push_back(drive);
   }
-  now.wantedDisk = ShownWantedDisk(machine_);
-  now.bytesCopied = machine_.dos.BytesWritten();
-  nlohmann::json status = {{"drives", drives},
-                           {"wanted", now.wantedDisk},
-                           {"bytesCopied", now.bytesCopied},
-                           {"line", StatusLineText(now, 80)}};
-  // Names from disks may hold any bytes: replaced, never an exception.
-  return status.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return Dump({{"drives", drives},
+               {"wanted", now.wantedDisk},
+               {"bytesCopied", now.bytesCopied},
+               {"line", StatusLineText(now, ScreenGrid::kColumns)}});
 }
 
 void WebScreen::Publish(bool atWait) {
-  PublishScreen(machine_.video, StatusJson(), atWait);
+  std::string statusJson = StatusJson();
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+  if (font_) rgba = ScreenRgba(machine_.video, pictures_, *font_, &width, &height);
+  std::string text = ScreenText(machine_.video, false);
+  JsScreen(rgba.data(), width, height, DisplayAspect(pictures_.kind, width, height), text.c_str(),
+           statusJson.c_str(), atWait);
   lastPublishMs_ = NowMs();
 }
 
-void WebScreen::PublishIfDue() {
-  if (NowMs() - lastPublishMs_ < kPublishIntervalMs) return;
+bool WebScreen::PublishIfDue() {
+  if (NowMs() - lastPublishMs_ < kPublishIntervalMs) return false;
   Publish(false);
   // The page draws only when the program gives it a turn.
   emscripten_sleep(0);
+  return true;
 }
 
 }  // namespace machine

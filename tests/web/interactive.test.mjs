@@ -68,10 +68,10 @@ test('an interactive installation in the page equals the native one', async () =
     await press(b, 'n');
     await b.until(`document.body.dataset.status === '0'`);
 
+    // The zip the page offers for download, as the visitor would save it.
     const zip = await b.evaluate(`(async () => {
-      const files = self.tarninstResult.files.filter(f => f.path.startsWith('C/'))
-        .map(f => ({ ...f, path: f.path.slice(2) }));
-      const bytes = new Uint8Array(await Tarninst.zipFiles(files).arrayBuffer());
+      const link = document.querySelector('#results a[download="destination.zip"]');
+      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
       let s = ''; for (const x of bytes) s += String.fromCharCode(x); return btoa(s); })()`);
     const work = demoWork();
     const native = runNative(work, demoArgs(), kSameKeys);
@@ -81,12 +81,13 @@ test('an interactive installation in the page equals the native one', async () =
     assert.deepEqual([...page.keys()].sort(), [...tree.keys()].sort());
     assert.ok(tree.size > 20, 'the installation wrote its files');
     for (const [name, f] of tree) {
+      if (f.dir) continue;
       const p = page.get(name);
       assert.ok(Buffer.compare(p.bytes, f.bytes) === 0, name + ': the same bytes');
       assert.equal(p.date, f.date, name + ': the same date');
       assert.equal(p.time, f.time, name + ': the same time');
     }
   } finally {
-    b.close();
+    await b.close();
   }
 });

@@ -20,7 +20,9 @@ for (const c of cases) {
   test(c.name + ' ends as the native run does', () => {
     const native = runNative(demoWork(), demoArgs(), c.keys);
     assert.equal(native.status, c.status);
-    const dom = dumpDom(pageUrl({ keys: c.keys }));
+    // A key delay: the run sleeps at every key, so that the page's stack is
+    // unwound and wound up again at each wait, the critical-error box's too.
+    const dom = dumpDom(pageUrl({ keys: c.keys, delay: '1' }));
     assert.equal(domStatus(dom), String(c.status));
     assert.equal(domPre(dom, 'screen'), native.screen);
   });

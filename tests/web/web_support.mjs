@@ -114,7 +114,8 @@ export function decodePng(bytes) {
   return { width, height, rgba: out };
 }
 
-// The entries of a stored zip: path to {bytes, date, time} (DOS packed).
+// The entries of a stored zip: path to {bytes, date, time} (DOS packed); a
+// folder's name ends in /.
 export function readZip(bytes) {
   const files = new Map();
   let at = 0;
@@ -129,12 +130,18 @@ export function readZip(bytes) {
   return files;
 }
 
-// Every file of a host tree: path to {bytes, date, time} as a stored zip
-// dates them (local time, 2-second steps).
+// Every file and folder of a host tree: path to {bytes, date, time} as a
+// stored zip dates them (local time, 2-second steps); a folder's path ends in
+// / and it is {dir: true}.
 export function readTree(dir, prefix = '', out = new Map()) {
   for (const name of fs.readdirSync(dir).sort()) {
     const full = path.join(dir, name), st = fs.statSync(full);
-    if (st.isDirectory()) { readTree(full, prefix + name + '/', out); continue; }
+    if (st.isDirectory()) {
+      // A folder's date is the host's, of its last change: only its name counts.
+      out.set(prefix + name + '/', { dir: true });
+      readTree(full, prefix + name + '/', out);
+      continue;
+    }
     const d = st.mtime;
     out.set(prefix + name, {
       bytes: fs.readFileSync(full),
@@ -149,8 +156,11 @@ export function readTree(dir, prefix = '', out = new Map()) {
 // (--remote-debugging-pipe: commands on descriptor 3, answers on 4).
 export class Browser {
   static async launch() {
+    // In a process group of its own: the distribution's command is a script
+    // that starts the browser as its child.
     const child = spawn(browser, [...browserFlags, '--remote-debugging-pipe', 'about:blank'],
-                        { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'], env: { ...process.env, TZ: 'UTC' } });
+                        { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'], env: { ...process.env, TZ: 'UTC' },
+                          detached: true });
     const b = new Browser(child);
     const { targetInfos } = await b.send('Target.getTargets');
     const page = targetInfos.find(t => t.type === 'page');
@@ -206,7 +216,13 @@ export class Browser {
     throw new Error('timed out waiting for ' + expression + '; screen:\n' + await this.evaluate('document.getElementById("screen").textContent'));
   }
 
-  close() {
-    this.child.kill('SIGTERM');
+  // Asks the browser to close, and ends what is left of its processes.
+  async close() {
+    const child = this.child;
+    const closed = child.exitCode !== null || child.signalCode !== null ? Promise.resolve()
+                 : new Promise(resolve => child.once('exit', resolve));
+    await Promise.race([this.send('Browser.close').catch(() => {}), new Promise(r => setTimeout(r, 2000))]);
+    try { process.kill(-child.pid, 'SIGKILL'); } catch (e) { /* already gone */ }
+    await closed;
   }
 }
