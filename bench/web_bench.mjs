@@ -31,10 +31,11 @@ function gzipBytes(dir, name) {
   return zlib.gzipSync(fs.readFileSync(path.join(dir, name)), { level: 9 }).length;
 }
 
-function sizes(label, names, dir = site) {
+function sizes(label, names, dir = site, goal = false) {
   let sum = 0;
   const parts = names.map(n => { const b = gzipBytes(dir, n); sum += b; return `${n} ${b}`; });
-  console.log(`${label}: ${parts.join(', ')}; sum ${sum} B gzip (${(sum / 1024).toFixed(1)} KB, goal <= 320 KB: ${sum <= kGoalBytes ? 'met' : 'MISSED'})`);
+  const said = goal ? `, goal <= 320 KB: ${sum <= kGoalBytes ? 'met' : 'MISSED'}` : '';
+  console.log(`${label}: ${parts.join(', ')}; sum ${sum} B gzip (${(sum / 1024).toFixed(1)} KB${said})`);
   return sum <= kGoalBytes;
 }
 
@@ -70,7 +71,7 @@ async function firstKeyWait(b, url, name = 'firstKeyWait') {
 }
 
 // The goal is for what a visitor downloads; from file:// nothing is downloaded.
-const ok = sizes('static host', served);
+const ok = sizes('static host', served, site, true);
 sizes('file://', fromFile);
 const server = await serve();
 const b = await Browser.launch();
