@@ -3,6 +3,10 @@
 // as a script) and their sums, and the time from navigation to the first key
 // wait, the median of seven loads of each kind. Run after scripts/web.sh:
 //   node bench/web_bench.mjs
+// With TARN_DOSBOX_DIR naming the dist folder of the npm package "emulators"
+// (DOSBox compiled to WebAssembly, unpacked on the local disk), DOSBox's first
+// frame is measured in the same run, from the same static host, as the
+// reference; without it the reference is the figure measured before, 141 ms.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -11,55 +15,83 @@ import { Browser, site } from '../tests/web/web_support.mjs';
 
 const kLoads = 7;
 const kGoalBytes = 320 * 1024;
-const served = ['index.html', 'page.css', 'tarninst.js', 'page.js', 'tarninst-module.js', 'tarninst-module.wasm', 'font.bin'];
-const fromFile = ['index.html', 'page.css', 'tarninst.js', 'page.js', 'tarninst-module.js', 'tarninst-module.wasm.js', 'font.js'];
+const kEarlierDosboxMs = 141;
+const dosboxDir = process.env.TARN_DOSBOX_DIR || '';
+// An empty DOSBox that shows its prompt: its first frame is its first screen.
+const dosboxPage = `<!DOCTYPE html><html><body><script src="emulators.js"></script><script>
+emulators.pathPrefix = './';
+emulators.dosboxDirect([{ dosboxConf: '[autoexec]\\necho ready\\n', jsdosConf: { version: '8' } }]).then(ci =>
+  ci.events().onFrame(() => { document.body.dataset.firstFrame ??= String(Math.round(performance.now())); }));
+</script></body></html>`;
+const dosboxFiles = ['emulators.js', 'wdosbox.js', 'wdosbox.wasm'];
+const served = ['index.html', 'page.css', 'tarninst.js', 'page.js', 'tarninst-module.js', 'tarninst-module.wasm'];
+const fromFile = ['index.html', 'page.css', 'tarninst.js', 'page.js', 'tarninst-module.js', 'tarninst-module.wasm.js'];
 
-function gzipBytes(name) {
-  return zlib.gzipSync(fs.readFileSync(path.join(site, name)), { level: 9 }).length;
+function gzipBytes(dir, name) {
+  return zlib.gzipSync(fs.readFileSync(path.join(dir, name)), { level: 9 }).length;
 }
 
-function sizes(label, names) {
+function sizes(label, names, dir = site, goal = false) {
   let sum = 0;
-  const parts = names.map(n => { const b = gzipBytes(n); sum += b; return `${n} ${b}`; });
-  console.log(`${label}: ${parts.join(', ')}; sum ${sum} B gzip (${(sum / 1024).toFixed(1)} KB, goal <= 320 KB: ${sum <= kGoalBytes ? 'met' : 'MISSED'})`);
+  const parts = names.map(n => { const b = gzipBytes(dir, n); sum += b; return `${n} ${b}`; });
+  const said = goal ? `, goal <= 320 KB: ${sum <= kGoalBytes ? 'met' : 'MISSED'}` : '';
+  console.log(`${label}: ${parts.join(', ')}; sum ${sum} B gzip (${(sum / 1024).toFixed(1)} KB${said})`);
   return sum <= kGoalBytes;
 }
 
 const types = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 function serve() {
   const server = http.createServer((req, res) => {
-    const file = path.join(site, decodeURIComponent(new URL(req.url, 'http://x').pathname));
-    if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) { res.writeHead(404); res.end(); return; }
+    let wanted = decodeURIComponent(new URL(req.url, 'http://x').pathname), dir = site;
+    if (dosboxDir && wanted.startsWith('/dosbox/')) {
+      wanted = wanted.slice('/dosbox'.length);
+      dir = dosboxDir;
+      if (wanted === '/index.html') { res.writeHead(200, { 'Content-Type': 'text/html' }); res.end(dosboxPage); return; }
+    }
+    const file = path.join(dir, wanted);
+    if (!file.startsWith(dir) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) { res.writeHead(404); res.end(); return; }
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
     fs.createReadStream(file).pipe(res);
   });
   return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-async function firstKeyWait(b, url) {
+// The median of kLoads navigations to url of the time the page puts in
+// <body data-NAME> (ms after navigation).
+async function firstKeyWait(b, url, name = 'firstKeyWait') {
   const times = [];
   for (let i = 0; i < kLoads; i++) {
     await b.page('Page.navigate', { url: 'about:blank' });
     await b.page('Page.navigate', { url });
-    await b.until(`document.body && document.body.dataset.firstKeyWait !== undefined`, 30000);
-    times.push(Number(await b.evaluate('document.body.dataset.firstKeyWait')));
+    await b.until(`document.body && document.body.dataset.${name} !== undefined`, 30000);
+    times.push(Number(await b.evaluate(`document.body.dataset.${name}`)));
   }
   times.sort((a, c) => a - c);
   return { median: times[kLoads >> 1], all: times };
 }
 
 // The goal is for what a visitor downloads; from file:// nothing is downloaded.
-const ok = sizes('static host', served);
+const ok = sizes('static host', served, site, true);
 sizes('file://', fromFile);
 const server = await serve();
 const b = await Browser.launch();
 try {
-  const httpTimes = await firstKeyWait(b, `http://127.0.0.1:${server.address().port}/index.html`);
+  const host = `http://127.0.0.1:${server.address().port}`;
+  let reference = kEarlierDosboxMs, referenceSaid = `DOSBox's ${kEarlierDosboxMs} ms measured before`;
+  if (dosboxDir) {
+    sizes('DOSBox (emulators package)', dosboxFiles, dosboxDir);
+    const dosbox = await firstKeyWait(b, `${host}/dosbox/index.html`, 'firstFrame');
+    reference = dosbox.median;
+    referenceSaid = `DOSBox's first frame in this run, ${dosbox.median} ms (${dosbox.all.join(' ')})`;
+  }
+  const httpTimes = await firstKeyWait(b, `${host}/index.html`);
   const fileTimes = await firstKeyWait(b, 'file://' + path.join(site, 'index.html'));
+  const met = httpTimes.median < reference;
   console.log(`first key wait after navigation, median of ${kLoads}: static host ${httpTimes.median} ms ` +
-              `(${httpTimes.all.join(' ')}), file:// ${fileTimes.median} ms (${fileTimes.all.join(' ')}); goal < 141 ms: ` +
-              (httpTimes.median < 141 ? 'met' : 'MISSED'));
-  if (!ok || httpTimes.median >= 141) process.exitCode = 1;
+              `(${httpTimes.all.join(' ')}), file:// ${fileTimes.median} ms (${fileTimes.all.join(' ')}); ` +
+              `goal sooner than ${referenceSaid}: ${met ? 'met' : 'MISSED'} ` +
+              `(ratio ${(httpTimes.median / reference).toFixed(2)})`);
+  if (!ok || !met) process.exitCode = 1;
 } finally {
   await b.close();
   server.close();

@@ -23,6 +23,9 @@
   }
 
   async function demoMedia() {
+    // Fetched as they are where the page may fetch; from file:// as a script.
+    if (location.protocol !== 'file:')
+      return demoDisks.map(d => ({ path: 'A/' + d + '.img.gz', url: 'demo/' + d + '.img.gz' }));
     if (!self.TarnDemoDisks) {
       await new Promise((resolve, reject) => {
         const s = document.createElement('script');

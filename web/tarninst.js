@@ -154,16 +154,18 @@
     }
 
     async start() {
-      const { code } = await loadShared((w, f) => this.progress(w, f));
       const { plain, members } = memberArgs(this.options.args || []);
       const media = this.options.media || [];
       let loaded = 0;
-      const files = await Promise.all(media.map(async m => {
-        const bytes = m.url ? await fetchBytes(m.url) : m.bytes;
-        const result = { ...m, bytes: bytes && await plainBytes(bytes, members[m.path]) };
-        this.progress('media', ++loaded / Math.max(1, media.length));
-        return result;
-      }));
+      // The module compiles while the media come and are unpacked.
+      const [{ code }, files] = await Promise.all([
+        loadShared((w, f) => this.progress(w, f)),
+        Promise.all(media.map(async m => {
+          const bytes = m.url ? await fetchBytes(m.url) : m.bytes;
+          const result = { ...m, bytes: bytes && await plainBytes(bytes, members[m.path]) };
+          this.progress('media', ++loaded / Math.max(1, media.length));
+          return result;
+        }))]);
       let ended;
       const finished = new Promise(resolve => { ended = resolve; });
       const self = this;

@@ -28,17 +28,22 @@ for (const c of cases) {
   });
 }
 
-test('the canvas is the native PNG of the same screen', () => {
-  // The screen of the printer list, with its box, colours and highlighted row.
-  const keys = 'Enter Enter Y insert A: 2 Enter Down';
-  const native = runNative(demoWork(), demoArgs(), keys, 'screen.png');
-  const png = decodePng(native.screen);
-  const dom = dumpDom(pageUrl({ keys, pixels: '1' }));
-  assert.equal(domStatus(dom), String(native.status));
-  const canvas = Buffer.from(domPre(dom, 'pixels'), 'base64');
-  assert.equal(canvas.length, png.width * png.height * 4);
-  let differing = 0;
-  for (let i = 0; i < canvas.length; i += 4)
-    if (canvas.readUInt32LE(i) !== png.rgba.readUInt32LE(i)) differing++;
-  assert.equal(differing, 0);
-});
+// Each adapter's raster, with its own font and palette, and the plain picture.
+const pictures = [[], ['--display', 'mono'], ['--display', 'cga'], ['--picture', 'plain']];
+
+for (const extra of pictures) {
+  test(`the canvas is the native PNG of the same screen (${extra.join(' ') || 'colour'})`, () => {
+    // The screen of the printer list, with its box, colours and highlighted row.
+    const keys = 'Enter Enter Y insert A: 2 Enter Down';
+    const native = runNative(demoWork(), [...demoArgs(), ...extra], keys, 'screen.png');
+    const png = decodePng(native.screen);
+    const dom = dumpDom(pageUrl({ keys, pixels: '1', args: extra.join(' ') }));
+    assert.equal(domStatus(dom), String(native.status));
+    const canvas = Buffer.from(domPre(dom, 'pixels'), 'base64');
+    assert.equal(canvas.length, png.width * png.height * 4);
+    let differing = 0;
+    for (let i = 0; i < canvas.length; i += 4)
+      if (canvas.readUInt32LE(i) !== png.rgba.readUInt32LE(i)) differing++;
+    assert.equal(differing, 0);
+  });
+}
