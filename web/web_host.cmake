@@ -42,8 +42,3 @@ add_link_options($<$<CONFIG:MinSizeRel>:-Oz>)
 # The narrowings a 32-bit size_t brings are kept out; the run ends by exceptions.
 add_compile_options(-fexceptions -Wshorten-64-to-32)
 add_link_options(-fexceptions)
-# Narrowings the media code still has (sizes of at most a medium's, which fit
-# 32 bits) are shown but do not stop the build.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/machine/media/fat_dir.cpp
-                            ${CMAKE_SOURCE_DIR}/machine/media/host_file.cpp
-                            PROPERTIES COMPILE_OPTIONS -Wno-error=shorten-64-to-32)
