@@ -313,25 +313,25 @@ void PendingWrites::SettleQuietly() { SettleAll(Mode::kQuiet).Ignore(); }
 
 void PendingWrites::SettleFinally() { SettleAll(Mode::kFinal).Ignore(); }
 
-Status PendingWrites::SettleDir(dev_t dirDev, ino_t dirIno) {
-  bool here =
-      (writer_ && writer_->Has(dirDev, dirIno, nullptr)) ||
-      std::any_of(kept_.begin(), kept_.end(),
-                  [&](const Kept& k) { return SamePlace(k.file->Place(), dirDev, dirIno); }) ||
-      std::any_of(failed_.begin(), failed_.end(),
-                  [&](const BehindFile& f) { return SamePlace(f.place, dirDev, dirIno); });
-  return here ? Settle() : Status::Ok();
-}
-
-Status PendingWrites::SettleFile(dev_t dirDev, ino_t dirIno, const std::string& hostName) {
+// Settles when anything waits in the directory, or for its one file when
+// hostName is given.
+Status PendingWrites::SettleIfHeld(dev_t dirDev, ino_t dirIno, const std::string* hostName) {
   auto is = [&](const FilePlace& p) {
-    return SamePlace(p, dirDev, dirIno) && p.hostName == hostName;
+    return SamePlace(p, dirDev, dirIno) && (!hostName || p.hostName == *hostName);
   };
   bool here =
-      (writer_ && writer_->Has(dirDev, dirIno, &hostName)) ||
+      (writer_ && writer_->Has(dirDev, dirIno, hostName)) ||
       std::any_of(kept_.begin(), kept_.end(), [&](const Kept& k) { return is(k.file->Place()); }) ||
       std::any_of(failed_.begin(), failed_.end(), [&](const BehindFile& f) { return is(f.place); });
   return here ? Settle() : Status::Ok();
+}
+
+Status PendingWrites::SettleDir(dev_t dirDev, ino_t dirIno) {
+  return SettleIfHeld(dirDev, dirIno, nullptr);
+}
+
+Status PendingWrites::SettleFile(dev_t dirDev, ino_t dirIno, const std::string& hostName) {
+  return SettleIfHeld(dirDev, dirIno, &hostName);
 }
 
 bool PendingWrites::Any() const {

@@ -147,6 +147,7 @@ class PendingWrites {
   enum class Mode { kCall, kQuiet, kFinal };
 
   Status SettleAll(Mode mode);
+  Status SettleIfHeld(dev_t dirDev, ino_t dirIno, const std::string* hostName);
   // The failed files from index from on.
   Status SettleFailed(int medium, Mode mode, size_t from);
   Status SettleKept(int medium, Mode mode);
