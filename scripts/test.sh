@@ -49,7 +49,7 @@ if ! scripts/web.sh >build-web/web.log 2>&1; then
   exit 1
 fi
 tests/web/node_e2e.sh
-timeout 600 node --test --test-reporter=spec tests/web/
+timeout 600 node --test --test-reporter=tap tests/web/
 
 if [ ! -f build-fuzz/CMakeCache.txt ]; then
   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTARN_FUZZ=ON >/dev/null
