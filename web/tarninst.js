@@ -46,20 +46,37 @@
     return new Uint8Array(await r.arrayBuffer());
   }
 
+  // A host that serves the module under another type than application/wasm
+  // refuses the streaming compile: its bytes are compiled whole then.
+  async function compileFetched(url) {
+    const response = fetch(url);
+    if (WebAssembly.compileStreaming) {
+      try {
+        return await WebAssembly.compileStreaming(response);
+      } catch (e) {
+        if (!(e instanceof TypeError)) throw e;
+      }
+    }
+    const r = await fetch(url);
+    if (!r.ok) throw new Error(url + ': ' + r.status);
+    return WebAssembly.compile(await r.arrayBuffer());
+  }
+
   let shared = null;  // the module's code, compiled once
   function loadShared(progress) {
     if (shared) return shared;
     shared = (async () => {
       progress('module', 0);
-      let wasm;
+      let code;
       if (fromFile) {
         await Promise.all([loadScript(base + 'tarninst-module.wasm.js'), loadScript(base + 'tarninst-module.js')]);
-        wasm = fromBase64(global.TarnWasm);
+        code = await WebAssembly.compile(fromBase64(global.TarnWasm));
       } else {
-        [wasm] = await Promise.all([fetchBytes(base + 'tarninst-module.wasm'), loadScript(base + 'tarninst-module.js')]);
+        // Compiled as its bytes arrive, while the glue script loads.
+        [code] = await Promise.all([compileFetched(base + 'tarninst-module.wasm'), loadScript(base + 'tarninst-module.js')]);
       }
       progress('module', 1);
-      return { code: await WebAssembly.compile(wasm) };
+      return { code };
     })();
     return shared;
   }
@@ -161,8 +178,12 @@
       const [{ code }, files] = await Promise.all([
         loadShared((w, f) => this.progress(w, f)),
         Promise.all(media.map(async m => {
-          const bytes = m.url ? await fetchBytes(m.url) : m.bytes;
-          const result = { ...m, bytes: bytes && await plainBytes(bytes, members[m.path]) };
+          const given = m.url ? await fetchBytes(m.url) : m.bytes;
+          const bytes = given && await plainBytes(given, members[m.path]);
+          // The bytes a file is written from, kept as they are for the report's
+          // hash of the file before the run; the caller's own array may change.
+          const owned = !!m.url || (bytes && bytes.buffer !== given.buffer);
+          const result = { ...m, bytes, start: bytes && (owned ? bytes : bytes.slice()) };
           this.progress('media', ++loaded / Math.max(1, media.length));
           return result;
         }))]);
@@ -171,6 +192,7 @@
       const self = this;
       const args = plain.slice();
       const options = this.options;
+      const startBytes = new Map();  // absolute path: the bytes it held at the start
       // The files and the environment go in before the program's start,
       // which reads the environment once.
       const prepare = mod => {
@@ -184,6 +206,7 @@
           } else {
             mkdirs(FS, path.replace(/\/[^/]*$/, ''));
             FS.writeFile(path, f.bytes);
+            startBytes.set(path, f.start);
           }
         }
         // Dates last, so that a folder keeps its own after its files went in.
@@ -204,6 +227,7 @@
         print: line => self.dispatchEvent(new CustomEvent('output', { detail: line })),
         printErr: line => self.dispatchEvent(new CustomEvent('error', { detail: line })),
         tarnCanShow: true,
+        tarnStartBytes: path => startBytes.get(path),
         tarnScreen: (rgba, width, height, aspect, text, status, atWait) =>
           self.shown(rgba, width, height, aspect, text, status, atWait),
         tarnNextEvent: () => self.nextEvent(),

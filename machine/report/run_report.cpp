@@ -142,7 +142,7 @@ std::string OutcomeOf(int status, const RunLog& log) {
 RunReport::RunReport(const MachineConfig& config) : config_(config) {
   if (config_.reportFile.empty()) return;
   for (const RunLog::MediumState& m : MediaOfConfig(config_))
-    if (!m.arg.create && IsRegularFile(m.arg.path)) before_[m.arg.path] = Sha256OfFile(m.arg.path);
+    if (!m.arg.create && IsRegularFile(m.arg.path)) before_[m.arg.path] = HashBeforeRun(m.arg.path);
 }
 
 std::string RunReport::Text(const RunLog& log, int status) const {
@@ -170,7 +170,7 @@ std::string RunReport::Text(const RunLog& log, int status) const {
       j["partition"] = m.arg.partition > 0 ? Json(m.arg.partition) : Json(nullptr);
     if (image) {
       auto it = before_.find(m.arg.path);
-      std::string before = it != before_.end() ? it->second : log.TypedHashBefore(m.arg.path);
+      std::string before = it != before_.end() ? it->second() : log.TypedHashBefore(m.arg.path);
       bool made = m.arg.create || m.madeInRun || before.empty();
       j["sha256_before"] = made ? Json(nullptr) : Json(before);
       std::string after = Sha256OfFile(m.arg.path);

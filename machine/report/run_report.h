@@ -4,6 +4,7 @@
 #include <string>
 
 #include "machine/config.h"
+#include "machine/report/hash_before.h"
 
 namespace machine {
 
@@ -23,7 +24,7 @@ class RunReport {
 
  private:
   MachineConfig config_;
-  std::map<std::string, std::string> before_;  // image path to its hash at start
+  std::map<std::string, HashBefore> before_;  // image path to its hash at start
 };
 
 // The outcome the report gives a run: the exit status and what the run told
