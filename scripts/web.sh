@@ -38,15 +38,19 @@ cp build-web/cmake/tarninst-module.js build-web/cmake/tarninst-module.wasm "$sit
 base64_script() { printf 'self.%s = "' "$1"; base64 -w0 "$2"; printf '";\n'; }
 base64_script TarnWasm "$site.new/tarninst-module.wasm" > "$site.new/tarninst-module.wasm.js"
 
-# The demo disks as 1.44M images with their labels, gzip-compressed: the page
-# unpacks them as it does any gzip medium.
+# The demo disks as images with their labels, gzip-compressed: the page
+# unpacks them as it does any gzip medium. The Program Disk fills a 1.44M
+# disk; the others fit on 360K ones, and the page unpacks their every byte
+# before it starts, free space too.
 demo=$(mktemp -d)
 trap 'rm -rf "$demo"' EXIT
 build/tarn_demo "$demo" >/dev/null
 for disk in program printer utility sample; do
   image=$site.new/demo/$disk.img
   label=$(echo "$disk" | tr '[:lower:]' '[:upper:]')
-  mformat -i "$image" -C -f 1440 -v "$label" ::
+  kilobytes=360
+  [ "$disk" = program ] && kilobytes=1440
+  mformat -i "$image" -C -f "$kilobytes" -v "$label" ::
   mcopy -s -m -i "$image" "$demo/$disk"/* ::
   gzip -9n "$image"
 done
