@@ -36,8 +36,10 @@ set(TARN_WEB_EXCLUDED
     "/frontend/(terminal_[a-z_]*|curses_library|live_screen|disk_dialogs)\\.cpp$")
 
 # Built for size by default (scripts/web.sh): what the page loads is most of its start.
+# Linked with -Os, not -Oz: -Oz links the C library whose memset stores a byte
+# at a time, and zeroing the PC's memory with it slowed every start.
 set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
-add_link_options($<$<CONFIG:MinSizeRel>:-Oz>)
+add_link_options($<$<CONFIG:MinSizeRel>:-Os>)
 
 # The narrowings a 32-bit size_t brings are kept out; the run ends by exceptions.
 add_compile_options(-fexceptions -Wshorten-64-to-32)
