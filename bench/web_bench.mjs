@@ -8,10 +8,10 @@
 // frame is measured in the same run, from the same static host, as the
 // reference; without it the reference is the figure measured before, 141 ms.
 import fs from 'node:fs';
-import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { Browser, site } from '../tests/web/web_support.mjs';
+import { Browser, serve, site } from '../tests/web/web_support.mjs';
 
 const kLoads = 7;
 const kGoalBytes = 320 * 1024;
@@ -39,23 +39,6 @@ function sizes(label, names, dir = site, goal = false) {
   return sum <= kGoalBytes;
 }
 
-const types = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-function serve() {
-  const server = http.createServer((req, res) => {
-    let wanted = decodeURIComponent(new URL(req.url, 'http://x').pathname), dir = site;
-    if (dosboxDir && wanted.startsWith('/dosbox/')) {
-      wanted = wanted.slice('/dosbox'.length);
-      dir = dosboxDir;
-      if (wanted === '/index.html') { res.writeHead(200, { 'Content-Type': 'text/html' }); res.end(dosboxPage); return; }
-    }
-    const file = path.join(dir, wanted);
-    if (!file.startsWith(dir) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
 // The median of kLoads navigations to url of the time the page puts in
 // <body data-NAME> (ms after navigation).
 async function firstKeyWait(b, url, name = 'firstKeyWait') {
@@ -73,7 +56,10 @@ async function firstKeyWait(b, url, name = 'firstKeyWait') {
 // The goal is for what a visitor downloads; from file:// nothing is downloaded.
 const ok = sizes('static host', served, site, true);
 sizes('file://', fromFile);
-const server = await serve();
+// The reference page is served from a folder of its own, beside DOSBox's files.
+const dosboxPageDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tarn-bench-dosbox-'));
+fs.writeFileSync(path.join(dosboxPageDir, 'index.html'), dosboxPage);
+const server = await serve([['/dosbox/', dosboxPageDir], ...(dosboxDir ? [['/dosbox/', dosboxDir]] : []), ['/', site]]);
 const b = await Browser.launch();
 try {
   const host = `http://127.0.0.1:${server.address().port}`;
@@ -95,4 +81,5 @@ try {
 } finally {
   await b.close();
   server.close();
+  fs.rmSync(dosboxPageDir, { recursive: true, force: true });
 }

@@ -40,11 +40,6 @@
 
   // A page from file:// may run scripts but fetch no file.
   const fromFile = location.protocol === 'file:';
-  async function fetchBytes(url) {
-    const r = await fetch(url);
-    if (!r.ok) throw new Error(url + ': ' + r.status);
-    return new Uint8Array(await r.arrayBuffer());
-  }
 
   // A host that serves the module under another type than application/wasm
   // refuses the streaming compile: its bytes are compiled whole then.
@@ -110,11 +105,43 @@
     throw new Error(name ? 'no member ' + name : 'an empty zip archive');
   }
 
+  const isGzip = bytes => bytes[0] === 0x1f && bytes[1] === 0x8b;
+
   // Gzip and zip media as the image they hold, under the same path.
   async function plainBytes(bytes, member) {
-    if (bytes[0] === 0x1f && bytes[1] === 0x8b) return unpack(new Blob([bytes]).stream(), 'gzip');
+    if (isGzip(bytes)) return unpack(new Blob([bytes]).stream(), 'gzip');
     if (bytes[0] === 0x50 && bytes[1] === 0x4b && bytes[2] === 3) return zipMember(bytes, member);
     return bytes;
+  }
+
+  // A medium from a URL as the image it holds. A gzip file is unpacked as
+  // it arrives; a zip's directory is at its end, so it is read whole first.
+  async function fetchPlain(url, member) {
+    const r = await fetch(url);
+    if (!r.ok) throw new Error(url + ': ' + r.status);
+    if (!r.body) return plainBytes(new Uint8Array(await r.arrayBuffer()), member);
+    const reader = r.body.getReader();
+    const head = [];
+    let got = 0;
+    while (got < 2) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      head.push(value);
+      got += value.length;
+    }
+    const whole = new ReadableStream({
+      start(c) { for (const chunk of head) c.enqueue(chunk); },
+      async pull(c) {
+        const { done, value } = await reader.read();
+        if (done) c.close(); else c.enqueue(value);
+      },
+      cancel(reason) { return reader.cancel(reason); },
+    });
+    const first = new Uint8Array(2);
+    let at = 0;
+    for (const chunk of head) for (let i = 0; i < chunk.length && at < 2; i++) first[at++] = chunk[i];
+    if (got >= 2 && isGzip(first)) return unpack(whole, 'gzip');
+    return plainBytes(new Uint8Array(await new Response(whole).arrayBuffer()), member);
   }
 
   function mkdirs(FS, path) {
@@ -178,11 +205,11 @@
       const [{ code }, files] = await Promise.all([
         loadShared((w, f) => this.progress(w, f)),
         Promise.all(media.map(async m => {
-          const given = m.url ? await fetchBytes(m.url) : m.bytes;
-          const bytes = given && await plainBytes(given, members[m.path]);
+          const bytes = m.url ? await fetchPlain(m.url, members[m.path])
+                              : m.bytes && await plainBytes(m.bytes, members[m.path]);
           // The bytes a file is written from, kept as they are for the report's
           // hash of the file before the run; the caller's own array may change.
-          const owned = !!m.url || (bytes && bytes.buffer !== given.buffer);
+          const owned = !!m.url || (bytes && bytes.buffer !== m.bytes.buffer);
           const result = { ...m, bytes, start: bytes && (owned ? bytes : bytes.slice()) };
           this.progress('media', ++loaded / Math.max(1, media.length));
           return result;

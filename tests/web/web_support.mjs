@@ -3,6 +3,7 @@
 // pipe), and readers of PNG and zip files.
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -44,6 +45,26 @@ export function runNative(dir, args, keys, screen = 'screen.txt') {
 export function pageUrl(params) {
   const q = new URLSearchParams({ clock: clockEpoch, ...params });
   return 'file://' + path.join(site, 'index.html') + '?' + q.toString();
+}
+
+// A static host on 127.0.0.1 for folders: roots are [prefix, dir] pairs, and a
+// path is served from the first dir under whose prefix it is and that has it.
+const kTypes = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+export function serve(roots) {
+  const server = http.createServer((req, res) => {
+    const wanted = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    for (const [prefix, dir] of roots) {
+      if (!wanted.startsWith(prefix)) continue;
+      const file = path.join(dir, wanted.slice(prefix.length));
+      if (!file.startsWith(dir) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) continue;
+      res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
+      fs.createReadStream(file).pipe(res);
+      return;
+    }
+    res.writeHead(404);
+    res.end();
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 const browserFlags = ['--no-sandbox', '--disable-gpu', '--no-first-run', '--user-data-dir=' + os.tmpdir() + '/tarn-web-profile-' + process.pid];
