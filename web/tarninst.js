@@ -281,8 +281,9 @@
       if (width && height) {
         this.pixels = { rgba: new Uint8ClampedArray(rgba), width, height };
         if (this.canvas) {
-          this.canvas.width = width;
-          this.canvas.height = height;
+          // Setting a canvas's size clears it and gives it new pixels, even the same size.
+          if (this.canvas.width !== width) this.canvas.width = width;
+          if (this.canvas.height !== height) this.canvas.height = height;
           // The adapter's pixels are not square: shown as its 4:3 monitor showed them.
           this.canvas.style.aspectRatio = String(aspect);
           this.canvas.getContext('2d').putImageData(new ImageData(this.pixels.rgba, width, height), 0, 0);

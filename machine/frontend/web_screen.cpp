@@ -33,26 +33,6 @@ double NowMs() {
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The picture of a PNG screen of the same options, its palette indexes
-// turned into the canvas's RGBA.
-std::vector<uint8_t> ScreenRgba(const Video& video, const PictureOptions& options,
-                                const CellFont& font, int* width, int* height) {
-  Raster raster = DrawScreen(GridOf(video, nullptr), options.kind, font);
-  if (options.scale > 1) raster = Scaled(raster, options.scale);
-  std::array<Rgb, 16> palette = PicturePalette(options.kind, options.phosphor);
-  *width = raster.width;
-  *height = raster.height;
-  std::vector<uint8_t> rgba(raster.pixels.size() * 4);
-  for (size_t i = 0; i < raster.pixels.size(); ++i) {
-    const Rgb& c = palette[raster.pixels[i] & 15];
-    rgba[i * 4] = c.r;
-    rgba[i * 4 + 1] = c.g;
-    rgba[i * 4 + 2] = c.b;
-    rgba[i * 4 + 3] = 0xFF;
-  }
-  return rgba;
-}
-
 // The width of the picture against its height as the adapter's monitor
 // showed it; the plain picture's pixels are square.
 double DisplayAspect(PictureKind kind, int width, int height) {
@@ -79,6 +59,31 @@ std::string Dump(const nlohmann::json& j) {
 }
 
 }  // namespace
+
+// The picture of a PNG screen of the same options, its palette indexes
+// turned into the canvas's RGBA. The buffer is kept between screens and
+// every byte of it written, so it is never zeroed first.
+const uint8_t* WebScreen::Rgba(int* width, int* height) {
+  Raster raster = DrawScreen(GridOf(machine_.video, nullptr), pictures_.kind, *font_);
+  if (pictures_.scale > 1) raster = Scaled(raster, pictures_.scale);
+  std::array<Rgb, 16> palette = PicturePalette(pictures_.kind, pictures_.phosphor);
+  *width = raster.width;
+  *height = raster.height;
+  size_t bytes = raster.pixels.size() * 4;
+  if (bytes > rgbaBytes_) {
+    rgba_.reset(new uint8_t[bytes]);
+    rgbaBytes_ = bytes;
+  }
+  uint8_t* out = rgba_.get();
+  for (size_t i = 0; i < raster.pixels.size(); ++i) {
+    const Rgb& c = palette[raster.pixels[i] & 15];
+    out[i * 4] = c.r;
+    out[i * 4 + 1] = c.g;
+    out[i * 4 + 2] = c.b;
+    out[i * 4 + 3] = 0xFF;
+  }
+  return out;
+}
 
 WebScreen::WebScreen(Machine& machine)
     : machine_(machine), pictures_(PictureOptionsOf(machine.config)) {
@@ -117,11 +122,11 @@ std::string WebScreen::StatusJson() {
 
 void WebScreen::Publish(bool atWait) {
   std::string statusJson = StatusJson();
-  std::vector<uint8_t> rgba;
+  const uint8_t* rgba = nullptr;
   int width = 0, height = 0;
-  if (font_) rgba = ScreenRgba(machine_.video, pictures_, *font_, &width, &height);
+  if (font_) rgba = Rgba(&width, &height);
   std::string text = ScreenText(machine_.video, false);
-  JsScreen(rgba.data(), width, height, DisplayAspect(pictures_.kind, width, height), text.c_str(),
+  JsScreen(rgba, width, height, DisplayAspect(pictures_.kind, width, height), text.c_str(),
            statusJson.c_str(), atWait);
   lastPublishMs_ = NowMs();
 }

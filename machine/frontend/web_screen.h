@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,11 +30,14 @@ class WebScreen {
 
  private:
   std::string StatusJson();
+  const uint8_t* Rgba(int* width, int* height);
 
   Machine& machine_;
   PictureOptions pictures_;
   std::shared_ptr<const CellFont> font_;
   double lastPublishMs_ = 0;
+  std::unique_ptr<uint8_t[]> rgba_;
+  size_t rgbaBytes_ = 0;
 };
 
 }  // namespace machine
