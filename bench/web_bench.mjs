@@ -39,18 +39,24 @@ function sizes(label, names, dir = site, goal = false) {
   return sum <= kGoalBytes;
 }
 
+const kMarks = ['tarninst:module', 'tarninst:media', 'tarninst:run'];
+const median = values => values.slice().sort((a, c) => a - c)[values.length >> 1];
+
 // The median of kLoads navigations to url of the time the page puts in
-// <body data-NAME> (ms after navigation).
+// <body data-NAME> (ms after navigation), and of the times of the page's
+// marks on the way there.
 async function firstKeyWait(b, url, name = 'firstKeyWait') {
-  const times = [];
+  const times = [], marks = kMarks.map(() => []);
   for (let i = 0; i < kLoads; i++) {
     await b.page('Page.navigate', { url: 'about:blank' });
     await b.page('Page.navigate', { url });
     await b.until(`document.body && document.body.dataset.${name} !== undefined`, 30000);
     times.push(Number(await b.evaluate(`document.body.dataset.${name}`)));
+    const at = await b.evaluate(`${JSON.stringify(kMarks)}.map(m => performance.getEntriesByName(m)[0]?.startTime ?? NaN)`);
+    at.forEach((t, k) => marks[k].push(t));
   }
   times.sort((a, c) => a - c);
-  return { median: times[kLoads >> 1], all: times };
+  return { median: times[kLoads >> 1], all: times, marks: marks.map(median) };
 }
 
 // The goal is for what a visitor downloads; from file:// nothing is downloaded.
@@ -77,6 +83,9 @@ try {
               `(${httpTimes.all.join(' ')}), file:// ${fileTimes.median} ms (${fileTimes.all.join(' ')}); ` +
               `goal sooner than ${referenceSaid}: ${met ? 'met' : 'MISSED'} ` +
               `(ratio ${(httpTimes.median / reference).toFixed(2)})`);
+  const [module, media, run] = httpTimes.marks.map(t => t.toFixed(1));
+  console.log(`on the way, static host, medians: module compiled ${module} ms, media unpacked ${media} ms, ` +
+              `program started ${run} ms, first key wait ${httpTimes.median} ms`);
   if (!ok || !met) process.exitCode = 1;
 } finally {
   await b.close();

@@ -201,10 +201,12 @@
       const { plain, members } = memberArgs(this.options.args || []);
       const media = this.options.media || [];
       let loaded = 0;
-      // The module compiles while the media come and are unpacked.
+      // The module compiles while the media come and are unpacked. The marks
+      // time the start (bench/web_bench.mjs reads them).
+      const marked = (name, promise) => promise.then(value => { performance.mark(name); return value; });
       const [{ code }, files] = await Promise.all([
-        loadShared((w, f) => this.progress(w, f)),
-        Promise.all(media.map(async m => {
+        marked('tarninst:module', loadShared((w, f) => this.progress(w, f))),
+        marked('tarninst:media', Promise.all(media.map(async m => {
           const bytes = m.url ? await fetchPlain(m.url, members[m.path])
                               : m.bytes && await plainBytes(m.bytes, members[m.path]);
           // The bytes a file is written from, kept as they are for the report's
@@ -213,7 +215,7 @@
           const result = { ...m, bytes, start: bytes && (owned ? bytes : bytes.slice()) };
           this.progress('media', ++loaded / Math.max(1, media.length));
           return result;
-        }))]);
+        })))]);
       let ended;
       const finished = new Promise(resolve => { ended = resolve; });
       const self = this;
@@ -263,6 +265,7 @@
       this.module = mod;
       const FS = mod.FS;
       this.progress('run', 0);
+      performance.mark('tarninst:run');
       mod.callMain(args);
       const status = await finished;
       this.ended = true;
