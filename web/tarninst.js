@@ -44,10 +44,9 @@
   // A host that serves the module under another type than application/wasm
   // refuses the streaming compile: its bytes are compiled whole then.
   async function compileFetched(url) {
-    const response = fetch(url);
     if (WebAssembly.compileStreaming) {
       try {
-        return await WebAssembly.compileStreaming(response);
+        return await WebAssembly.compileStreaming(fetch(url));
       } catch (e) {
         if (!(e instanceof TypeError)) throw e;
       }
