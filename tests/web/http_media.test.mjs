@@ -62,5 +62,6 @@ test('media from URLs, gzip, zip and plain, end as the native run does', async (
   } finally {
     await b.close();
     server.close();
+    fs.rmSync(media, { recursive: true, force: true });
   }
 });

@@ -20,7 +20,9 @@ function blankHardDisk() {
   const r = spawnSync(nativeBinary, ['-A', path.join(site, 'demo/program.img.gz'), '-C', 'hd.img,new,size=8M',
                                      '--keys', '/dev/null'], { cwd: dir, env: { ...process.env, SOURCE_DATE_EPOCH: clockEpoch } });
   assert.equal(r.status, 75, String(r.stderr));
-  return fs.readFileSync(path.join(dir, 'hd.img'));
+  const image = fs.readFileSync(path.join(dir, 'hd.img'));
+  fs.rmSync(dir, { recursive: true, force: true });
+  return image;
 }
 
 test('the report hashes each image as given before the run and as written after it', async () => {
