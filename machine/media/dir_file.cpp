@@ -190,7 +190,7 @@ Status DirFile::HandBehind() {
   file.pos = held.pos();
   file.data = run_->pending.TakeBuffer();
   // Room to spare, so that the buffer serves the files after this one too.
-  file.data.reserve(std::max(held.length(), kBehindBufferBytes));
+  file.data.reserve(std::max(size_t(held.length()), kBehindBufferBytes));
   file.data.assign(held.bytes(), held.bytes() + held.length());
   file.setTime = parts_.stamp.set();
   if (file.setTime) file.mtime = parts_.times->FromDos(parts_.stamp.date(), parts_.stamp.time());
