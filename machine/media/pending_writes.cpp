@@ -168,8 +168,8 @@ class PendingWrites::Writer {
         sleeping_ = false;
       }
       if (queue_.empty() || (stop_ && stalled_)) return;
-      // Queue only appends, which leaves the files taken where they are; they
-      // are found here, as the queue's own index may move meanwhile.
+      // Queue only appends, which leaves the files taken in place; their
+      // addresses are taken now, as the deque's own map may move meanwhile.
       size_t taken = std::min(queue_.size(), batch_.size());
       for (size_t i = 0; i < taken; ++i) batch_[i] = &queue_[i];
       busy_ = true;
