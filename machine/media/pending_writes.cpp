@@ -28,7 +28,7 @@ constexpr size_t kWakeBatch = 32;
 // Buffers of written files going back to the program for its next files, at
 // most, and the largest kept: a buffer freed on the writer's thread and made
 // again on the program's costs both threads the allocator's lock.
-constexpr size_t kSpareBuffers = kMaxQueued;
+constexpr size_t kSpareBuffers = kWakeBatch;
 constexpr size_t kMaxSpareBytes = 16 * 1024;
 
 bool SamePlace(const FilePlace& p, dev_t dev, ino_t ino) {
