@@ -13,6 +13,8 @@ namespace {
 constexpr uint64_t kMaxDosSize = 0xFFFFFFFFu;
 // The most a closed file may hold for the writer thread to take it.
 constexpr uint64_t kMaxBehind = 64 * 1024;
+// The least a buffer of a file that goes behind holds: most small files fit.
+constexpr size_t kBehindBufferBytes = 8 * 1024;
 
 // The last work of a file DOS closed: the held bytes to the host, the blocks
 // reserved past its end back, the time set after the last data, and the
@@ -186,6 +188,9 @@ Status DirFile::HandBehind() {
   BehindFile file;
   file.place = parts_.place;
   file.pos = held.pos();
+  file.data = run_->pending.TakeBuffer();
+  // Room to spare, so that the buffer serves the files after this one too.
+  file.data.reserve(std::max(size_t(held.length()), kBehindBufferBytes));
   file.data.assign(held.bytes(), held.bytes() + held.length());
   file.setTime = parts_.stamp.set();
   if (file.setTime) file.mtime = parts_.times->FromDos(parts_.stamp.date(), parts_.stamp.time());

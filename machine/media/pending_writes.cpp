@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -23,7 +24,12 @@ constexpr size_t kMaxQueued = 64;
 constexpr size_t kFailedRoom = kMaxQueued;
 // The writer is woken once this many files wait, not for every one: each wake
 // costs the program a call to the host.
-constexpr size_t kWakeBatch = 8;
+constexpr size_t kWakeBatch = 32;
+// Buffers of written files going back to the program for its next files, at
+// most, and the largest kept: a buffer freed on the writer's thread and made
+// again on the program's costs both threads the allocator's lock.
+constexpr size_t kSpareBuffers = kWakeBatch;
+constexpr size_t kMaxSpareBytes = 16 * 1024;
 
 bool SamePlace(const FilePlace& p, dev_t dev, ino_t ino) {
   return p.dirDev == dev && p.dirIno == ino;
@@ -35,12 +41,17 @@ Status WriteFaultOf(int err) { return Status::Hard(Critical::kWriteFault).WithEr
 
 // The thread that writes behind files. It owns them from HandBehind until it
 // has written them, or until a failure goes back to the program's thread with
-// the file and its errno. It allocates nothing: a file stays at the front of
-// the queue while it is written, and the room for failures is made by the
-// program's thread, so that a host out of memory cannot end the process here.
+// the file and its errno. It takes every file waiting at each look, so that
+// the two threads meet once for a run of files rather than once for each. It
+// allocates nothing: the files stay in the queue while they are written, and
+// the room for failures and spare buffers is made by the program's thread, so
+// that a host out of memory cannot end the process here.
 class PendingWrites::Writer {
  public:
-  explicit Writer(const PendingWrites& owner) : owner_(owner) { failed_.reserve(kFailedRoom); }
+  explicit Writer(const PendingWrites& owner) : owner_(owner) {
+    failed_.reserve(kFailedRoom);
+    spares_.reserve(kSpareBuffers);
+  }
 
   ~Writer() {
     {
@@ -63,7 +74,8 @@ class PendingWrites::Writer {
     return true;
   }
 
-  void Queue(BehindFile file) {
+  // Queues a file; a buffer of one written before comes back in *spare, if any.
+  void Queue(BehindFile file, std::vector<uint8_t>* spare) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (queue_.size() >= kMaxQueued) {
       held_ = false;
@@ -71,6 +83,10 @@ class PendingWrites::Writer {
       done_.wait(lock, [this] { return queue_.size() < kMaxQueued; });
     }
     queue_.push_back(std::move(file));
+    if (!spares_.empty()) {
+      *spare = std::move(spares_.back());
+      spares_.pop_back();
+    }
     if (queue_.size() >= kWakeBatch && sleeping_ && !held_) wake_.notify_one();
   }
 
@@ -133,6 +149,16 @@ class PendingWrites::Writer {
     }
   }
 
+  // A written file leaves the queue; its buffer, emptied, waits for the
+  // program's next file when there is room for it.
+  void PopWritten() {
+    std::vector<uint8_t>& data = queue_.front().data;
+    if (data.capacity() > 0 && data.capacity() <= kMaxSpareBytes &&
+        spares_.size() < spares_.capacity())
+      spares_.push_back(std::move(data));
+    queue_.pop_front();
+  }
+
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -142,21 +168,25 @@ class PendingWrites::Writer {
         sleeping_ = false;
       }
       if (queue_.empty() || (stop_ && stalled_)) return;
-      // Queue only appends, which leaves the front where it is.
-      BehindFile& file = queue_.front();
+      // Queue only appends, which leaves the files taken in place; their
+      // addresses are taken now, as the deque's own map may move meanwhile.
+      size_t taken = std::min(queue_.size(), batch_.size());
+      for (size_t i = 0; i < taken; ++i) batch_[i] = &queue_[i];
       busy_ = true;
       lock.unlock();
-      Status s = owner_.WriteNow(file);
+      size_t written = 0;
+      Status s = Status::Ok();
+      while (written < taken && (s = owner_.WriteNow(*batch_[written])).ok()) ++written;
       lock.lock();
       busy_ = false;
+      for (size_t i = 0; i < written; ++i) PopWritten();
       if (!s.ok() && failed_.size() == failed_.capacity()) {
         // No room for another failure: the file waits until the program takes them.
         stalled_ = true;
-        done_.notify_all();
-        continue;
+      } else if (!s.ok()) {
+        failed_.push_back(std::move(queue_.front()));
+        queue_.pop_front();
       }
-      if (!s.ok()) failed_.push_back(std::move(file));
-      queue_.pop_front();
       done_.notify_all();
     }
   }
@@ -167,6 +197,8 @@ class PendingWrites::Writer {
   std::condition_variable done_;
   std::deque<BehindFile> queue_;
   std::vector<BehindFile> failed_;
+  std::vector<std::vector<uint8_t>> spares_;
+  std::array<BehindFile*, kMaxQueued> batch_{};
   bool sleeping_ = false;
   bool held_ = false;
   bool stop_ = false;
@@ -197,7 +229,7 @@ bool PendingWrites::HandBehind(BehindFile* file) {
     }
     writer_ = std::move(writer);
   }
-  writer_->Queue(std::move(*file));
+  writer_->Queue(std::move(*file), &spareData_);
   return true;
 }
 
@@ -222,9 +254,9 @@ Status PendingWrites::WriteNow(BehindFile& file) const {
       file.err = err;
       return WriteFaultOf(err);
     }
-    // Kept for a retry only while they are still to write.
+    // Kept for a retry only while they are still to write; the buffer may
+    // serve another file.
     file.data.clear();
-    file.data.shrink_to_fit();
   }
   if (file.setTime) {
     if (int err = io_.SetTime(file.fd.get(), file.mtime)) {

@@ -89,6 +89,9 @@ class PendingWrites {
   // Hands a closed file to the writer thread; false when there is none (one
   // processor, or none could be started), the file given back in *file.
   bool HandBehind(BehindFile* file);
+  // A buffer for the bytes of the next file to go behind: one the writer has
+  // emptied when it has given one back, else a new one.
+  std::vector<uint8_t> TakeBuffer() { return std::move(spareData_); }
   // Keeps a closed file whose work waits; one kept before is settled first
   // (its failure is the result, the new file kept all the same).
   Status KeepClosed(std::unique_ptr<ClosedFile> file);
@@ -160,6 +163,7 @@ class PendingWrites {
   bool writerAllowed_;
   std::unique_ptr<Writer> writer_;
   int filesMade_ = 0;
+  std::vector<uint8_t> spareData_;
   // The closed file waiting for the next open of its name, and any whose
   // settling failed before, which wait for a try that succeeds.
   std::vector<Kept> kept_;

@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -23,6 +25,31 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kFormat = "tarninst-report/1";
+
+// Room set aside for the report of a run whose host ran out of memory: a JSON
+// value with members allocates as it is destroyed, so a report that ran out
+// while it was made would end the process as it unwinds. The first allocation
+// that fails while a report is written gets the room back.
+constexpr size_t kReportReserve = 512 * 1024;
+std::atomic<void*> reportReserve{nullptr};
+
+void ReleaseReportReserve() {
+  void* reserve = reportReserve.exchange(nullptr);
+  if (!reserve) throw std::bad_alloc();
+  std::free(reserve);
+}
+
+// That release, for one writing of the report.
+class ReserveForReport {
+ public:
+  ReserveForReport() : previous_(std::set_new_handler(ReleaseReportReserve)) {}
+  ~ReserveForReport() { std::set_new_handler(previous_); }
+  ReserveForReport(const ReserveForReport&) = delete;
+  ReserveForReport& operator=(const ReserveForReport&) = delete;
+
+ private:
+  std::new_handler previous_;
+};
 
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
@@ -141,6 +168,10 @@ std::string OutcomeOf(int status, const RunLog& log) {
 
 RunReport::RunReport(const MachineConfig& config) : config_(config) {
   if (config_.reportFile.empty()) return;
+  // Never touched, the room costs the host no pages.
+  void* none = nullptr;
+  void* reserve = std::malloc(kReportReserve);
+  if (!reportReserve.compare_exchange_strong(none, reserve)) std::free(reserve);
   for (const RunLog::MediumState& m : MediaOfConfig(config_))
     if (!m.arg.create && IsRegularFile(m.arg.path)) before_[m.arg.path] = HashBeforeRun(m.arg.path);
 }
@@ -220,6 +251,7 @@ std::string RunReport::Text(const RunLog& log, int status) const {
 
 bool RunReport::Write(const RunLog& log, int status) const {
   if (config_.reportFile.empty()) return true;
+  ReserveForReport reserve;
   OutputResult written = WriteOutputFile(config_.reportFile, Text(log, status), "the report");
   if (!written.ok()) std::fprintf(stderr, "tarninst: %s\n", written.message().c_str());
   return written.ok();

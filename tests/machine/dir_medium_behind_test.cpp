@@ -183,5 +183,54 @@ TEST(DirMediumBehind, AHostFailureKeepsTheFileUntilATrySucceeds) {
   EXPECT_EQ(run->pending.Faults()[0].err, EIO);
 }
 
+// The writer takes every file waiting at once: one failing among them leaves
+// the others written, and only it waits for another try. The buffers of one
+// run of files carry the next, each file with its own bytes.
+TEST(DirMediumBehind, OneFailingAmongManyLeavesTheOthersWritten) {
+  constexpr int kFiles = 12;
+  constexpr int kFailing = 5;
+  TempDir dir;
+  auto run = std::make_shared<MediaRun>();
+  auto m = Fixed(dir, run);
+  auto name = [](int round, int i) {
+    return "F" + std::to_string(round) + std::to_string(i) + ".DAT";
+  };
+  // The second run's files grow where the first's shrink.
+  auto contents = [](int round, int i) {
+    int k = round == 0 ? i : kFiles - 1 - i;
+    return std::string(size_t(100 + 900 * k), char('a' + k + round));
+  };
+  auto closeRun = [&](int round) {
+    run->pending.HoldWriterForTests();
+    for (int i = 0; i < kFiles; ++i) {
+      auto f = CreateWith(*m, {name(round, i)}, contents(round, i));
+      ASSERT_TRUE(f);
+      EXPECT_OK(f->SetTime(kDate, kTime));
+      EXPECT_OK(f->Close());
+    }
+  };
+  auto expectRun = [&](int round, int failing) {
+    for (int i = 0; i < kFiles; ++i)
+      EXPECT_EQ(HostBytes(dir.str() + "/" + name(round, i)), i == failing ? "" : contents(round, i))
+          << name(round, i);
+  };
+  closeRun(0);
+  if (!run->pending.WriterRunning()) GTEST_SKIP() << "no writer thread on one processor";
+  // Each file is a write and a time set, in the order DOS closed them.
+  run->faults.FailNth(run->faults.Seen() + 2 * kFailing + 1, EIO);
+  EXPECT_EQ(Str(run->pending.Settle()), Str(Status::Hard(Critical::kWriteFault)));
+  expectRun(0, kFailing);
+  std::vector<UnwrittenFile> unwritten = run->pending.Unwritten();
+  ASSERT_EQ(unwritten.size(), 1u);
+  EXPECT_EQ(unwritten[0].dosPath, (DosPath{name(0, kFailing)}));
+  EXPECT_OK(m->BeginCall());
+  m->EndCall();
+  expectRun(0, -1);
+  closeRun(1);
+  EXPECT_OK(run->pending.Settle());
+  expectRun(1, -1);
+  EXPECT_TRUE(run->pending.Unwritten().empty());
+}
+
 }  // namespace
 }  // namespace machine::dir_test
