@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -23,6 +24,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kFormat = "tarninst-report/1";
+// Building the report takes memory, and taking apart one built halfway takes
+// more, which a host out of memory cannot give: the report is begun only with
+// this much to spare.
+constexpr size_t kReportRoom = 256 * 1024;
 
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
@@ -220,6 +225,7 @@ std::string RunReport::Text(const RunLog& log, int status) const {
 
 bool RunReport::Write(const RunLog& log, int status) const {
   if (config_.reportFile.empty()) return true;
+  if (!std::unique_ptr<char[]>(new (std::nothrow) char[kReportRoom])) throw std::bad_alloc();
   OutputResult written = WriteOutputFile(config_.reportFile, Text(log, status), "the report");
   if (!written.ok()) std::fprintf(stderr, "tarninst: %s\n", written.message().c_str());
   return written.ok();
