@@ -36,7 +36,12 @@ uint64_t AlignUp(uint64_t n, uint64_t step) { return (n + step - 1) / step * ste
 
 }  // namespace
 
-HeldWrites::~HeldWrites() { buffers_.Give(buffer_); }
+HeldWrites::~HeldWrites() {
+  if (writer_.Serves(this))
+    writer_.Abandon(buffer_);
+  else
+    buffers_.Give(buffer_);
+}
 
 bool HeldWrites::Hold(const std::shared_ptr<HostFile>& file, const Write& w, Status* status) {
   const uint64_t pos = w.pos;
@@ -71,7 +76,7 @@ bool HeldWrites::Hold(const std::shared_ptr<HostFile>& file, const Write& w, Sta
     len_ += n;
     done += n;
     if (at + n == kBytes) {
-      *status = WriteOut();
+      *status = HandOver();
       if (!status->ok()) {
         // The call that brought them fails: its bytes go, the earlier ones
         // stay held, and the call made again brings its own once more.
@@ -95,9 +100,47 @@ Status HeldWrites::WriteOut() {
   return s;
 }
 
+Status HeldWrites::HandOver() {
+  if (!writer_.Serves(this)) {
+    Status s = WriteOut();
+    if (!s.ok() || !writer_.Serve(this)) return s;
+    // The run goes on in the writer's buffers.
+    uint8_t* next = writer_.Take(&s);
+    if (!next) {
+      writer_.Leave(nullptr);
+      return Status::Ok();
+    }
+    buffers_.Give(buffer_);
+    buffer_ = next;
+    return Status::Ok();
+  }
+  Status s = Status::Ok();
+  uint8_t* next = writer_.Take(&s);
+  if (!next) return s;
+  writer_.Queue(buffer_, target_.get(), pos_, len_);
+  buffer_ = next;
+  len_ = 0;
+  return Status::Ok();
+}
+
 Status HeldWrites::Flush() {
   running_ = false;
-  return WriteOut();
+  if (!writer_.Serves(this)) return WriteOut();
+  Status s = writer_.Drain();
+  if (s.ok()) s = WriteOut();
+  if (!s.ok()) return s;
+  writer_.Leave(buffer_);
+  buffer_ = nullptr;
+  return Status::Ok();
+}
+
+bool HeldWrites::MoveOff() {
+  uint8_t* own = buffers_.Take();
+  if (!own) return false;
+  std::memcpy(own + pos_ % kBytes, bytes(), size_t(len_));
+  writer_.Leave(buffer_);
+  buffer_ = own;
+  return true;
 }
 
 void HeldWrites::Forget() {
@@ -111,7 +154,7 @@ void HeldWrites::Forget() {
 // nothing is held back is the host's size the one DOS sees.
 void HeldWrites::Unreserve(const HostFile& file, uint64_t size) {
   // Blocks reserved within the file's last block are the file's own.
-  if (reservedMax_ > AlignUp(size, kBlockBytes) && len_ == 0) {
+  if (reservedMax_ > AlignUp(size, kBlockBytes) && empty()) {
     if (::ftruncate(file.fd(), off_t(size)) == 0) reservedMax_ = 0;
   }
 }
