@@ -58,7 +58,7 @@ HeldWriter::~HeldWriter() {
     shared_->work.notify_one();
     if (shared_->thread.joinable()) shared_->thread.join();
   }
-  if (map_) ::munmap(map_, kSlots * kBytes);
+  if (map_) ::munmap(map_, kMapBytes);
 }
 
 bool HeldWriter::Start() {
@@ -69,14 +69,14 @@ bool HeldWriter::Start() {
   shared_.reset(new (std::nothrow) Shared);
   if (!shared_) return false;
   void* map =
-      ::mmap(nullptr, kSlots * kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      ::mmap(nullptr, kMapBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (map == MAP_FAILED) return false;
   map_ = static_cast<uint8_t*>(map);
 #ifdef MADV_HUGEPAGE
   // A large page faults in far cheaper than hundreds of small ones.
-  ::madvise(map_, kSlots * kBytes, MADV_HUGEPAGE);
+  ::madvise(map_, kMapBytes, MADV_HUGEPAGE);
 #endif
-  for (int i = 0; i < kSlots; ++i) shared_->freeBuffers[i] = map_ + uint64_t(i) * kBytes;
+  for (int i = 0; i < kSlots; ++i) shared_->freeBuffers[i] = map_ + size_t(i) * kHostBufferBytes;
   shared_->freeCount = kSlots;
   try {
     shared_->thread = QuietThread([this] { Run(); });

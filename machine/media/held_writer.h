@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,7 @@ class HeldWriter {
 
  private:
   static constexpr int kSlots = 16;
+  static constexpr size_t kMapBytes = size_t(kSlots) * kHostBufferBytes;  // mapped once
   // Queued pieces that wake the writer, and free buffers that wake the
   // program's thread when it waits for one.
   static constexpr int kBatch = 8;
