@@ -31,6 +31,11 @@ constexpr uint64_t kBlockBytes = 4096;
 // A host that cannot reserve, with this much room free, takes the held bytes:
 // far more than is ever held back at once.
 constexpr uint64_t kSpareRoom = 128 * 1024 * 1024;
+// The writer thread takes a run once its file reaches this size, or from the
+// start when the file read last, most often its source, is as large. Its
+// hand-overs cost the host processor time of their own, which only a long
+// run repays in time saved.
+constexpr uint64_t kWriterFrom = 16 * 1024 * 1024;
 
 uint64_t AlignUp(uint64_t n, uint64_t step) { return (n + step - 1) / step * step; }
 
@@ -67,6 +72,7 @@ bool HeldWrites::Hold(const std::shared_ptr<HostFile>& file, const Write& w, Sta
   }
   running_ = true;
   runTruncations_ = w.truncations;
+  runExpected_ = w.expected;
   uint64_t done = 0;
   while (done < len) {
     if (len_ == 0) pos_ = pos + done;
@@ -102,8 +108,9 @@ Status HeldWrites::WriteOut() {
 
 Status HeldWrites::HandOver() {
   if (!writer_.Serves(this)) {
+    bool longRun = std::max(runExpected_, pos_ + len_) >= kWriterFrom;
     Status s = WriteOut();
-    if (!s.ok() || !writer_.Serve(this)) return s;
+    if (!s.ok() || !longRun || !writer_.Serve(this)) return s;
     // The run goes on in the writer's buffers.
     uint8_t* next = writer_.Take(&s);
     if (!next) {

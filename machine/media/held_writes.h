@@ -97,11 +97,12 @@ class HeldWrites {
   // buffer's size, never crossing its end.
   uint64_t pos_ = 0;
   uint64_t len_ = 0;
-  // The run: the next byte it expects and the truncations it has seen; blocks
-  // reserved up to reservedEnd_.
+  // The run: the next byte it expects, the truncations it has seen and the
+  // size its file may reach; blocks reserved up to reservedEnd_.
   bool running_ = false;
   uint64_t runEnd_ = 0;
   uint64_t runTruncations_ = 0;
+  uint64_t runExpected_ = 0;
   uint64_t reservedEnd_ = 0;
   uint64_t reservedMax_ = 0;  // the furthest ever reserved
   bool canReserve_ = true;

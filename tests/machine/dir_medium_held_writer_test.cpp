@@ -3,6 +3,7 @@
 // the call made again (as Retry makes it) gets past, the file whole; another
 // file's run takes the writer from a closed one waiting to be taken up.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -17,6 +18,19 @@ namespace {
 constexpr uint32_t kChunk = 65000;  // the copy engine's transfer
 // Enough pieces to pass through every buffer of the writer more than once.
 constexpr size_t kLongRun = 9 * 1024 * 1024 + 4321;
+
+// Reads a little of a large file, as a copy reads its source: a run of
+// writes that follows may well be as long, and the writer takes it at once.
+void ReadLargeSource(const TempDir& dir, Medium& m) {
+  dir.Write("SOURCE.DAT", "");
+  ASSERT_EQ(::truncate((dir.str() + "/SOURCE.DAT").c_str(), 64 << 20), 0);
+  std::unique_ptr<MediumFile> f;
+  ASSERT_TRUE(m.Open({"SOURCE.DAT"}, false, &f).ok());
+  uint8_t byte = 0;
+  uint32_t got = 0;
+  EXPECT_OK(f->Read(0, &byte, 1, &got));
+  EXPECT_OK(f->Close());
+}
 
 // Makes call, and once more when it fails with EIO, counting the failure.
 void Retrying(const std::function<Status()>& call, int* failures) {
@@ -58,6 +72,7 @@ TEST(DirMediumHeldWriter, AFailedPieceFailsALaterCallOnceAndTheFileEndsWhole) {
   uint64_t changes = 0;
   {
     auto m = Fixed(clean, cleanRun);
+    ReadLargeSource(clean, *m);
     std::unique_ptr<MediumFile> f;
     ASSERT_TRUE(m->Create({"BIG.DAT"}, 0, &f).ok());
     uint64_t before = cleanRun->faults.Seen();
@@ -71,6 +86,7 @@ TEST(DirMediumHeldWriter, AFailedPieceFailsALaterCallOnceAndTheFileEndsWhole) {
     TempDir dir;
     auto run = std::make_shared<MediaRun>();
     auto m = Fixed(dir, run);
+    ReadLargeSource(dir, *m);
     std::unique_ptr<MediumFile> f;
     ASSERT_TRUE(m->Create({"BIG.DAT"}, 0, &f).ok());
     run->faults.FailNth(run->faults.Seen() + n, EIO);
@@ -89,6 +105,7 @@ TEST(DirMediumHeldWriter, ALongRunOfAnotherFileTakesTheWriterFromAClosedOne) {
   TempDir dir;
   auto run = std::make_shared<MediaRun>();
   auto m = Fixed(dir, run);
+  ReadLargeSource(dir, *m);
   const std::string a = testing_support::Pattern(3 * 1024 * 1024 + 77, "a");
   const std::string b = testing_support::Pattern(5 * 1024 * 1024 + 5, "b");
   std::unique_ptr<MediumFile> fa, fb;
@@ -114,6 +131,7 @@ TEST(DirMediumHeldWriter, AHandleLeftOpenAtTheEndLeavesItsFileWhole) {
   const std::string data = testing_support::Pattern(4 * 1024 * 1024 + 9, "open");
   {
     auto m = Fixed(dir);
+    ReadLargeSource(dir, *m);
     std::unique_ptr<MediumFile> f;
     ASSERT_TRUE(m->Create({"OPEN.DAT"}, 0, &f).ok());
     for (size_t at = 0; at < data.size(); at += kChunk) {
