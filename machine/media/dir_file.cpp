@@ -179,7 +179,8 @@ DirFile::CloseRoute DirFile::Route() const {
   bool alone = parts_.state.use_count() == 1;
   if (held.empty() || !parts_.forWrite || !alone || held.target() != parts_.file)
     return CloseRoute::kFinish;
-  if (behind_ && held.length() <= kMaxBehind && !held.reserved()) return CloseRoute::kBehind;
+  if (behind_ && held.whole() && held.length() <= kMaxBehind && !held.reserved())
+    return CloseRoute::kBehind;
   return parts_.spares.expired() ? CloseRoute::kFinish : CloseRoute::kKeep;
 }
 

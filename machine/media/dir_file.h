@@ -21,7 +21,8 @@ namespace machine {
 // bytes held back from the host, and a count of truncations, which end a run
 // of held writes.
 struct FileState {
-  FileState(MediaRun& run, dev_t fileDev) : dev(fileDev), held(run.buffers, run.room, fileDev) {}
+  FileState(MediaRun& run, dev_t fileDev)
+      : dev(fileDev), held(run.buffers, run.heldWriter, run.room, fileDev) {}
 
   uint64_t size = 0;
   uint64_t truncations = 0;

@@ -31,12 +31,22 @@ constexpr uint64_t kBlockBytes = 4096;
 // A host that cannot reserve, with this much room free, takes the held bytes:
 // far more than is ever held back at once.
 constexpr uint64_t kSpareRoom = 128 * 1024 * 1024;
+// The writer thread takes a run once its file reaches this size, or from the
+// start when the file read last, most often its source, is as large. Its
+// hand-overs cost the host processor time of their own, which only a long
+// run repays in time saved.
+constexpr uint64_t kWriterFrom = 16 * 1024 * 1024;
 
 uint64_t AlignUp(uint64_t n, uint64_t step) { return (n + step - 1) / step * step; }
 
 }  // namespace
 
-HeldWrites::~HeldWrites() { buffers_.Give(buffer_); }
+HeldWrites::~HeldWrites() {
+  if (writer_.Serves(this))
+    writer_.Abandon(buffer_);
+  else
+    buffers_.Give(buffer_);
+}
 
 bool HeldWrites::Hold(const std::shared_ptr<HostFile>& file, const Write& w, Status* status) {
   const uint64_t pos = w.pos;
@@ -62,6 +72,7 @@ bool HeldWrites::Hold(const std::shared_ptr<HostFile>& file, const Write& w, Sta
   }
   running_ = true;
   runTruncations_ = w.truncations;
+  runExpected_ = w.expected;
   uint64_t done = 0;
   while (done < len) {
     if (len_ == 0) pos_ = pos + done;
@@ -71,7 +82,7 @@ bool HeldWrites::Hold(const std::shared_ptr<HostFile>& file, const Write& w, Sta
     len_ += n;
     done += n;
     if (at + n == kBytes) {
-      *status = WriteOut();
+      *status = HandOver();
       if (!status->ok()) {
         // The call that brought them fails: its bytes go, the earlier ones
         // stay held, and the call made again brings its own once more.
@@ -95,9 +106,48 @@ Status HeldWrites::WriteOut() {
   return s;
 }
 
+Status HeldWrites::HandOver() {
+  if (!writer_.Serves(this)) {
+    bool longRun = std::max(runExpected_, pos_ + len_) >= kWriterFrom;
+    Status s = WriteOut();
+    if (!s.ok() || !longRun || !writer_.Serve(this)) return s;
+    // The run goes on in the writer's buffers.
+    uint8_t* next = writer_.Take(&s);
+    if (!next) {
+      writer_.Leave(nullptr);
+      return Status::Ok();
+    }
+    buffers_.Give(buffer_);
+    buffer_ = next;
+    return Status::Ok();
+  }
+  Status s = Status::Ok();
+  uint8_t* next = writer_.Take(&s);
+  if (!next) return s;
+  writer_.Queue(buffer_, target_.get(), pos_, len_);
+  buffer_ = next;
+  len_ = 0;
+  return Status::Ok();
+}
+
 Status HeldWrites::Flush() {
   running_ = false;
-  return WriteOut();
+  if (!writer_.Serves(this)) return WriteOut();
+  Status s = writer_.Drain();
+  if (s.ok()) s = WriteOut();
+  if (!s.ok()) return s;
+  writer_.Leave(buffer_);
+  buffer_ = nullptr;
+  return Status::Ok();
+}
+
+bool HeldWrites::MoveOff() {
+  uint8_t* own = buffers_.Take();
+  if (!own) return false;
+  std::memcpy(own + pos_ % kBytes, bytes(), size_t(len_));
+  writer_.Leave(buffer_);
+  buffer_ = own;
+  return true;
 }
 
 void HeldWrites::Forget() {
@@ -111,7 +161,7 @@ void HeldWrites::Forget() {
 // nothing is held back is the host's size the one DOS sees.
 void HeldWrites::Unreserve(const HostFile& file, uint64_t size) {
   // Blocks reserved within the file's last block are the file's own.
-  if (reservedMax_ > AlignUp(size, kBlockBytes) && len_ == 0) {
+  if (reservedMax_ > AlignUp(size, kBlockBytes) && empty()) {
     if (::ftruncate(file.fd(), off_t(size)) == 0) reservedMax_ = 0;
   }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "machine/host_buffers.h"
+#include "machine/media/held_writer.h"
 #include "machine/media/host_file.h"
 #include "machine/media/status.h"
 
@@ -24,23 +25,27 @@ struct RoomBudget {
 // gathered in a host buffer and handed to the host in large aligned pieces,
 // far cheaper for its page cache than 65000-byte ones. The host blocks of
 // every byte held are reserved (fallocate) before the write that brings it is
-// accepted, so a full disk still shows as a short count at that write. A
-// hand-over that fails keeps the bytes held: trying again writes them.
+// accepted, so a full disk still shows as a short count at that write. Past
+// its first buffer a run goes on in the run's writer's buffers, which its
+// thread writes while DOS goes on (held_writer.h). A hand-over that fails
+// keeps the bytes held: trying again writes them.
 class HeldWrites {
  public:
   static constexpr uint64_t kBytes = kHostBufferBytes;
 
   // dev is the host file system the file lives on.
-  HeldWrites(HostBuffers& buffers, RoomBudget& budget, dev_t dev)
-      : buffers_(buffers), budget_(budget), dev_(dev) {}
+  HeldWrites(HostBuffers& buffers, HeldWriter& writer, RoomBudget& budget, dev_t dev)
+      : buffers_(buffers), writer_(writer), budget_(budget), dev_(dev) {}
   ~HeldWrites();
   HeldWrites(const HeldWrites&) = delete;
   HeldWrites& operator=(const HeldWrites&) = delete;
 
-  bool empty() const { return len_ == 0; }
+  bool empty() const { return len_ == 0 && whole(); }
+  // No held bytes are with the writer: they are all bytes().
+  bool whole() const { return !writer_.Serves(this); }
   uint64_t pos() const { return pos_; }
   uint64_t length() const { return len_; }
-  // The held bytes, file bytes [pos(), pos() + length()), in one piece.
+  // The held bytes in this buffer, file bytes [pos(), pos() + length()).
   const uint8_t* bytes() const { return buffer_ + pos_ % kBytes; }
   // Whether blocks were ever reserved for the file.
   bool reserved() const { return reservedMax_ != 0; }
@@ -66,17 +71,24 @@ class HeldWrites {
   bool Hold(const std::shared_ptr<HostFile>& file, const Write& w, Status* status);
   // Hands the held bytes to the host and ends the run.
   Status Flush();
-  // The held bytes are someone else's now (the writer thread's): forgets them.
+  // The held bytes, whole(), are someone else's now (the writer thread's of
+  // small files): forgets them.
   void Forget();
+  // The writer's buffers go to another file: the held bytes move to a buffer
+  // of this one's. False when there is none.
+  bool MoveOff();
   // Blocks reserved past size go back to the host once nothing is held.
   void Unreserve(const HostFile& file, uint64_t size);
 
  private:
   Status WriteOut();
+  // The full buffer to the writer, or to the host here.
+  Status HandOver();
   bool Cover(uint64_t end, uint64_t expected);
   bool UnreservedRoom(uint64_t bytes);
 
   HostBuffers& buffers_;
+  HeldWriter& writer_;
   RoomBudget& budget_;
   dev_t dev_;
   std::shared_ptr<HostFile> target_;
@@ -85,11 +97,12 @@ class HeldWrites {
   // buffer's size, never crossing its end.
   uint64_t pos_ = 0;
   uint64_t len_ = 0;
-  // The run: the next byte it expects and the truncations it has seen; blocks
-  // reserved up to reservedEnd_.
+  // The run: the next byte it expects, the truncations it has seen and the
+  // size its file may reach; blocks reserved up to reservedEnd_.
   bool running_ = false;
   uint64_t runEnd_ = 0;
   uint64_t runTruncations_ = 0;
+  uint64_t runExpected_ = 0;
   uint64_t reservedEnd_ = 0;
   uint64_t reservedMax_ = 0;  // the furthest ever reserved
   bool canReserve_ = true;
