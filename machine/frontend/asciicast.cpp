@@ -2,22 +2,29 @@
 
 #include <nlohmann/json.hpp>
 
+#include "machine/host/local_time.h"
+
 namespace machine {
 
-std::time_t RecordingTimestamp(const MachineClock& clock) {
-  if (!clock.Fixed()) return std::time(nullptr);
+int64_t RecordingTimestamp(const MachineClock& clock) {
+  if (!clock.Fixed()) {
+    int64_t seconds = 0;
+    int micros = 0;
+    host::Now(&seconds, &micros);
+    return seconds;
+  }
   ClockTime t = clock.Now();
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  tm.tm_hour = t.hour;
-  tm.tm_min = t.minute;
-  tm.tm_sec = t.second;
-  return ::timegm(&tm);
+  host::CivilTime c;
+  c.year = t.year;
+  c.month = t.month;
+  c.day = t.day;
+  c.hour = t.hour;
+  c.minute = t.minute;
+  c.second = t.second;
+  return host::UtcSeconds(c);
 }
 
-bool AsciicastWriter::Open(const std::string& path, int width, int height, std::time_t timestamp,
+bool AsciicastWriter::Open(const std::string& path, int width, int height, int64_t timestamp,
                            std::string* error) {
   OutputResult opened = file_.Open(path, "the recording");
   if (!opened.ok()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ctime>
+#include <cstdint>
 #include <string>
 
 #include "machine/clock.h"
@@ -11,7 +11,7 @@ namespace machine {
 // The header's timestamp: the machine's clock when it is fixed (--clock,
 // SOURCE_DATE_EPOCH), read as UTC as the machine reads SOURCE_DATE_EPOCH, so
 // that two recordings of a run are the same bytes; else the time now.
-std::time_t RecordingTimestamp(const MachineClock& clock);
+int64_t RecordingTimestamp(const MachineClock& clock);
 
 // A recording in asciicast v2: a JSON header line, then one JSON array per
 // piece of terminal output, [seconds, "o", text].
@@ -22,8 +22,7 @@ class AsciicastWriter {
   AsciicastWriter& operator=(const AsciicastWriter&) = delete;
 
   // Opens the file and writes the header; false with *error when it cannot.
-  bool Open(const std::string& path, int width, int height, std::time_t timestamp,
-            std::string* error);
+  bool Open(const std::string& path, int width, int height, int64_t timestamp, std::string* error);
   bool IsOpen() const { return file_.IsOpen(); }
   // Output at seconds since the start; times never go backwards.
   void Output(double seconds, const std::string& text);

@@ -14,17 +14,12 @@
 
 namespace machine {
 
-namespace {
-
-// The outcome of writing a piece whose blocks were reserved.
-Status WritePiece(const HostFile& file, uint64_t pos, const uint8_t* bytes, uint64_t len) {
+Status WriteReservedPiece(const HostFile& file, uint64_t pos, const uint8_t* bytes, uint64_t len) {
   uint64_t put = 0;
   Status s = file.WriteAt(pos, bytes, len, &put);
   if (s.ok() && put < len) s = Status::Hard(Critical::kWriteFault).WithErrno(ENOSPC);
   return s;
 }
-
-}  // namespace
 
 // Under mutex: the free buffers, the queue of pieces in order, and the
 // failure of its first piece, which stops the writer.
@@ -110,13 +105,14 @@ void HeldWriter::Leave(uint8_t* current) {
 }
 
 void HeldWriter::Abandon(uint8_t* current) {
-  std::unique_lock<std::mutex> lock(shared_->mutex);
-  WaitQuietly(lock);
-  for (; shared_->count > 0; --shared_->count, shared_->head = (shared_->head + 1) % kSlots)
-    shared_->freeBuffers[shared_->freeCount++] = shared_->queue[shared_->head].buffer;
-  shared_->failed = shared_->told = false;
-  if (current) shared_->freeBuffers[shared_->freeCount++] = current;
-  holder_ = nullptr;
+  {
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    WaitQuietly(lock);
+    for (; shared_->count > 0; --shared_->count, shared_->head = (shared_->head + 1) % kSlots)
+      shared_->freeBuffers[shared_->freeCount++] = shared_->queue[shared_->head].buffer;
+    shared_->failed = shared_->told = false;
+  }
+  Leave(current);
 }
 
 uint8_t* HeldWriter::Take(Status* status) {
@@ -189,7 +185,7 @@ Status HeldWriter::WriteLeftHere() {
       }
       piece = shared_->queue[shared_->head];
     }
-    Status s = WritePiece(*piece.file, piece.pos, piece.buffer, piece.len);
+    Status s = WriteReservedPiece(*piece.file, piece.pos, piece.buffer, piece.len);
     if (!s.ok()) return s;
     std::lock_guard<std::mutex> lock(shared_->mutex);
     shared_->head = (shared_->head + 1) % kSlots;
@@ -210,7 +206,7 @@ void HeldWriter::Run() {
     }
     Piece piece = shared_->queue[shared_->head];
     lock.unlock();
-    Status s = WritePiece(*piece.file, piece.pos, piece.buffer, piece.len);
+    Status s = WriteReservedPiece(*piece.file, piece.pos, piece.buffer, piece.len);
     lock.lock();
     if (s.ok()) {
       shared_->head = (shared_->head + 1) % kSlots;

@@ -13,6 +13,10 @@ namespace machine {
 
 class HeldWrites;
 
+// Writes bytes [pos, pos + len) of file whose blocks were reserved: a host
+// that refuses them now has failed, so a short write is a write fault.
+Status WriteReservedPiece(const HostFile& file, uint64_t pos, const uint8_t* bytes, uint64_t len);
+
 // The run's writer of long held runs: a thread that hands full buffers of one
 // file's held writes to the host, in order, while the program's thread fills
 // the next ones, so that the host's copy of the bytes into its page cache

@@ -97,10 +97,7 @@ bool HeldWrites::Hold(const std::shared_ptr<HostFile>& file, const Write& w, Sta
 
 Status HeldWrites::WriteOut() {
   if (len_ == 0) return Status::Ok();
-  uint64_t put = 0;
-  Status s = target_->WriteAt(pos_, bytes(), len_, &put);
-  // The blocks were reserved; a host that refuses them now has failed.
-  if (s.ok() && put < len_) s = Status::Hard(Critical::kWriteFault).WithErrno(ENOSPC);
+  Status s = WriteReservedPiece(*target_, pos_, bytes(), len_);
   if (!s.ok()) return s;
   len_ = 0;
   return s;
